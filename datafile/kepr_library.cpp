@@ -2,6 +2,7 @@
 #include "kepr_library.h"
 
 #include <cstring>
+#include <string>
 
 #include "dynlib.h"
 
@@ -24,6 +25,16 @@ int g_resolved_count = 0;
 
 bool LoadKeprLibrary() {
   if (g_kepr_module == nullptr) g_kepr_module = orvela::platform::LoadLibraryFile(kKeprLibraryPath);
+  if (g_kepr_module == nullptr) {
+    // Not in the working folder: the copy installed beside this library, so
+    // that containers work from any folder.
+    const std::string self = orvela::platform::ModuleFileName(reinterpret_cast<const void*>(&LoadKeprLibrary));
+    const size_t slash = self.rfind('/');
+    if (slash != std::string::npos) {
+      const std::string beside = self.substr(0, slash + 1) + kKeprLibraryName;
+      g_kepr_module = orvela::platform::LoadLibraryFile(beside.c_str());
+    }
+  }
   return g_kepr_module != nullptr;
 }
 

@@ -1,15 +1,19 @@
-// The container library, loaded at run time from "./kepr.so" (relative to
-// the working directory) on first use and never unloaded.
+// The container library, loaded at run time on first use and never unloaded:
+// from "./kepr.so" (relative to the working directory) first, else from the
+// folder that holds this library.
 #ifndef TAVIO_KEPR_LIBRARY_H
 #define TAVIO_KEPR_LIBRARY_H
 
 namespace orvela::tavio {
 
-// The file the container library is loaded from.
+// The file the container library is loaded from first.
 inline constexpr const char* kKeprLibraryPath = "./kepr.so";
+// Its file name in the folder of this library, tried next.
+inline constexpr const char* kKeprLibraryName = "kepr.so";
 
-// Loads the container library if it is not loaded yet.  Returns true when it
-// is loaded.  A failed load is retried by the next call.
+// Loads the container library if it is not loaded yet: "./kepr.so", else
+// kepr.so beside this library.  Returns true when it is loaded.  A failed load
+// is retried by the next call.
 bool LoadKeprLibrary();
 
 // Returns the address of the container library's export `name`, looked up on

@@ -190,9 +190,10 @@ ORVELA_EXPORT int TAVIO_CreateVelmontDataFile(const char* path, int type, int ch
                                               unsigned int clock_rate, int samples_per_scan);
 
 /* Loads the container library "./kepr.so" (relative to the working
- * directory) if needed, then TAVIO_CreateDataFile("KEPR"), the channel count
- * and the clock rate.  Returns 0; 200 when the container library cannot be
- * loaded; else the first non-zero result. */
+ * directory; when it is not there, kepr.so beside tavio.so) if needed, then
+ * TAVIO_CreateDataFile("KEPR"), the channel count and the clock rate.
+ * Returns 0; 200 when the container library cannot be loaded; else the
+ * first non-zero result. */
 ORVELA_EXPORT int TAVIO_CreateKEPRFile(const char* path, int type, int channels, double clock_rate);
 
 /* TAVIO_CreateDataFile("DIZ" when with_header is non-zero, else
