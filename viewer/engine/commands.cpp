@@ -63,15 +63,16 @@ bool ReadInt(Tcl_Interp* interp, const char* text, int* out) {
   return true;
 }
 
-// Reads a real with the engine's fval; a text without digits is an error.
+// Reads a real argument exactly, exponent included (ScanReal): the script
+// passes the numbers it computes as Tcl prints them, which below 1e-4 is
+// with an exponent; fval would read -4.9998879e-07 as -4.9998879 and draw
+// a high-gain display for a range a million times too wide.  A text
+// without a number is an error.
 bool ReadReal(Tcl_Interp* interp, const char* text, double* out) {
-  int digits = 0;
-  const double v = fval(text, &digits);
-  if (digits == 0) {
+  if (!ScanReal(text, out)) {
     Et_SetResultF(interp, "expected floating-point number but got \"%s\"", text);
     return false;
   }
-  *out = v;
   return true;
 }
 

@@ -1,7 +1,9 @@
 // Text helpers shared by the engine.
 #include "text.h"
 
+#include <charconv>
 #include <cstring>
+#include <system_error>
 
 namespace trendel {
 namespace {
@@ -50,6 +52,30 @@ double fval(const char* text, int* digits) {
   }
   if (digits != nullptr) *digits = seen;
   return negative ? -value : value;
+}
+
+/*
+ * ScanReal --
+ *   Scans a real number with an optional exponent, as Tcl prints it.
+ * Results:
+ *   True and *out set when the text starts with a finite number.
+ * Side effects:
+ *   None.
+ */
+bool ScanReal(const char* text, double* out) {
+  const char* p = text;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = (*p++ == '-');
+  // A digit or a point must follow the sign: from_chars alone would also
+  // take "inf" and "nan", which no command argument may be.
+  const bool digit = *p >= '0' && *p <= '9';
+  const bool point = *p == '.' && p[1] >= '0' && p[1] <= '9';
+  if (!digit && !point) return false;
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(p, p + std::strlen(p), value, std::chars_format::general);
+  if (ec != std::errc() || end == p) return false;
+  *out = negative ? -value : value;
+  return true;
 }
 
 /*

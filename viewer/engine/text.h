@@ -21,6 +21,17 @@ using STR = char[kStrSize];
 // Returns the value, 0.0 when there are no digits.
 double fval(const char* text, int* digits = nullptr);
 
+// Reads a real number the way Tcl prints one: an optional sign, digits with
+// an optional fraction, then an optional exponent ("-4.9998879e-07"), all of
+// it exact to the double nearest the text.  Reading stops at the first
+// character that does not belong, as fval's does.  The commands read their
+// real arguments with it: values the script computes reach them in Tcl's
+// own number form, whose exponent fval (no exponent, nine fraction digits)
+// would take for the end of the number.  Returns false, *out unchanged,
+// when the text starts with no number (white space, a word, "inf", "nan")
+// or the number lies beyond the range of a double.
+bool ScanReal(const char* text, double* out);
+
 // Removes leading and trailing white space in place.
 void trim(char* text);
 

@@ -119,6 +119,12 @@ TEST_F(LoadedCommands, ChecksAndResults) {
                      {"GetPercentTime 1 0.5 0.6", TCL_OK, "0:00:00:50.000000 0:00:01:0.000000"},
                      {"GetPercentTime 1 0.5 0.5", TCL_OK, "0:00:00:0.000000 0:00:01:40.000000"},
                      {"GetPercentTime 1", TCL_ERROR, "wrong # of args: GetPercentTime"},
+                     // Fractions as Tcl prints them: a click that centres the span on the
+                     // file's start leaves a rounding residue with an exponent.
+                     {"GetPercentTime 1 1.3877787807814457e-17 0.01", TCL_OK, "0:00:00:0.000000 0:00:00:1.000000"},
+                     {"GetPercentTime 1 5e-1", TCL_OK, "0:00:00:50.000000"},
+                     {"IsValidPercentRange 1 0 1e-4", TCL_OK, "0"},
+                     {"GetPercentTime 1 inf", TCL_ERROR, "expected floating-point number but got \"inf\""},
                      {"GetFraction 0:00:00:0.000000", TCL_OK, "0.000000"},
                      {"GetFraction 0:00:01:40.000000", TCL_OK, "1.000000"},
                      {"GetFraction 0:00:00:25", TCL_OK, "0.250000"},
@@ -202,6 +208,41 @@ TEST(Commands, OneLineFileAndPointList) {
   tcl.Ok("CalculateTimeRange " + t + " " + t + " 100");
   EXPECT_EQ(tcl.Ok("GetChannelData 1 1 100 100 0 65536"), "0 50");
   EXPECT_EQ(tcl.Ok("GetChannelData 0 1 100 100 0 65536"), "0 50");
+}
+
+// The value range of a display arrives as Tcl prints it: at high gain, and
+// for small ranges near 0, with an exponent.  The trace must be scaled for
+// exactly that range.  One channel of 1e-10 V per count holds 1e-10 V.
+TEST(Commands, ValueRangesAreReadExactly) {
+  TempDir dir;
+  EngineInterp tcl;
+  Recording r;
+  r.channels = 1;
+  r.lines = 50;
+  r.types = {"volts"};
+  r.counts_volt = {1e10};
+  r.offset = {32768.0};
+  r.value = [](uint64_t, int) { return uint16_t{32769}; };
+  r.Write(dir.Path("tiny.dat"));
+  tcl.Ok("LoadFileStats " + dir.Path("tiny.dat"));
+  tcl.Ok("CalculateTimeRange [GetPercentTime 1 0] [GetPercentTime 1 1] 100");
+  struct Case {
+    const char* bottom;
+    const char* top;
+    const char* y;  // of 100 pixels
+  } cases[] = {
+      {"-8.05e-10", "1.95e-10", "10"},         // 1e-10 at 90.5 % of the height
+      {"-1.55e-10", "8.45e-10", "75"},         // at 25.5 %
+      {"0.000000000075", "1.075e-9", "98"},    // no exponent, but ten decimals
+      {"2.055e-10", "+3.055E-10", "205"},      // below the range: under the box
+  };
+  for (const auto& c : cases) {
+    const std::string points =
+        tcl.Ok(std::string("GetChannelData 1 1 100 100 ") + c.bottom + " " + c.top);
+    ASSERT_GE(points.size(), 3u) << c.bottom;
+    EXPECT_EQ(points.substr(points.find(' ') + 1, points.find(' ', points.find(' ') + 1) - points.find(' ') - 1), c.y)
+        << c.bottom << " " << c.top << ": " << points;
+  }
 }
 
 // LoadFileStats and CalculateTimeRange run from inside a progress report

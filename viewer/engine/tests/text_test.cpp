@@ -27,6 +27,42 @@ TEST(Fval, Table) {
   }
 }
 
+// Numbers as Tcl prints them, exponent included, read exactly; a text
+// without a number is refused rather than read as 0.
+TEST(ScanReal, Table) {
+  struct Case {
+    const char* text;
+    bool ok;
+    double value;
+  } cases[] = {
+      {"-4.9998879e-07", true, -4.9998879e-07},
+      {"1.3877787807814457e-17", true, 1.3877787807814457e-17},
+      {"+2.5E3", true, 2500.0},
+      {"12.5", true, 12.5},
+      {"1.1234567899", true, 1.1234567899},
+      {"12345678901", true, 12345678901.0},
+      {".5", true, 0.5},
+      {"-.25", true, -0.25},
+      {"3.25abc", true, 3.25},
+      {"7e", true, 7.0},
+      {"0x10", true, 0.0},
+      {"", false, 0},
+      {" 5", false, 0},
+      {"-", false, 0},
+      {".", false, 0},
+      {"abc", false, 0},
+      {"inf", false, 0},
+      {"-Inf", false, 0},
+      {"nan", false, 0},
+      {"1e999", false, 0},
+  };
+  for (const auto& c : cases) {
+    double v = -99.0;
+    EXPECT_EQ(ScanReal(c.text, &v), c.ok) << c.text;
+    EXPECT_EQ(v, c.ok ? c.value : -99.0) << c.text;
+  }
+}
+
 TEST(Trim, Table) {
   const std::pair<std::string, std::string> cases[] = {
       {"  a b \t\r\n", "a b"}, {" \t ", ""}, {"", ""}, {"x", "x"}};
