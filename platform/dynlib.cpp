@@ -88,6 +88,13 @@ std::string ModuleFileName(const void* address) {
   return MappedFileName(address);
 }
 
+std::string ProgramFileName() {
+  char buffer[4096];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof buffer) return {};
+  return std::string(buffer, static_cast<size_t>(n));
+}
+
 std::string LastLoadError() {
   const char* text = dlerror();
   return text != nullptr ? text : "";

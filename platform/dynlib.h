@@ -29,6 +29,12 @@ void* ResolveSymbol(void* module, const char* symbol);
 // that contains `address`, or an empty string when no module contains it.
 std::string ModuleFileName(const void* address);
 
+// Returns the absolute file name of the running program, taken from the
+// system (/proc/self/exe) rather than from argv[0], which a launcher may set
+// to anything; symbolic links are resolved.  Empty when it cannot be read.
+// The counterpart of GetModuleFileNameA(NULL, ...).
+std::string ProgramFileName();
+
 // Returns the text of the last loader error (empty when there is none); for
 // diagnostics only.
 std::string LastLoadError();

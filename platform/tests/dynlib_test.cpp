@@ -93,6 +93,12 @@ TEST(ModuleFileName, NamesTheProgramForItsOwnCode) {
   EXPECT_EQ(name.substr(name.rfind('/') + 1), "platform_tests");
 }
 
+// From the system's record of the process, not from argv[0]: the same file
+// that holds the program's code.
+TEST(ProgramFileName, NamesTheRunningProgram) {
+  EXPECT_EQ(ProgramFileName(), ModuleFileName(reinterpret_cast<const void*>(&ModuleFileName)));
+}
+
 TEST(ModuleFileName, AddressesOutsideModulesGiveEmpty) {
   int on_stack = 0;
   EXPECT_EQ(ModuleFileName(nullptr), "");

@@ -121,10 +121,22 @@ enum ConversionCode {
 };
 enum UnitCode { UNIT_DEFAULT = 0, UNIT_DEG_C = 1, UNIT_DEG_F = 2, UNIT_DEG_K = 3 };
 
-// Parses "tctables.txt" in the working directory (ParseTcTablesFrom: any
-// path).  Returns 0 when read (also when empty), -1 when it cannot be opened.
+// Parses "tctables.txt" from the working folder, else from the folder that
+// holds the program (ParseTcTablesIn: from a given folder; ParseTcTablesFrom:
+// any path).  Returns 0 when read (also when empty), -1 when no file could
+// be opened.
 int ParseTcTables();
+int ParseTcTablesIn(const std::string& program_folder);
 int ParseTcTablesFrom(const char* path);
+// The folder that holds the running program; empty when unknown.
+std::string ProgramFolder();
+// The message naming both folders looked in, when neither holds the file.
+std::string MissingTablesMessage(const std::string& program_folder);
+// After a load: when no table file was read and the file has a thermocouple
+// channel, shows MissingTablesMessage through the script's tables_missing
+// procedure (standard error without it), once in the program's life.
+void TellMissingTables(const std::string& program_folder);
+extern bool tablesMissingTold;
 // Classifies channel c's conversion type text (stores it, sets the code, the
 // unit code of temperature channels and the reference list).
 void ClassifyConversion(int c, const char* text);
@@ -160,8 +172,18 @@ struct FilePos {
 FilePos TimeToFilePos(double t);
 // The same for a line number.
 FilePos LineToFilePos(uint64_t line);
-// The cache path "%s.mm" made from the data file path up to its last dot.
+// The cache beside a data file: its own name with ".mm" in place of its
+// extension ("run1.bin" gives "run1.mm"), or added when the name has none
+// ("recording" gives "recording.mm"); dots in folder names do not count.
 std::string MinMaxCachePath(const char* data_path);
+// The cache in the user's cache folder, used when the data file's folder
+// cannot be written: $XDG_CACHE_HOME/orvela (default ~/.cache/orvela), the
+// name above with a key made from the data file's full path.  Empty when
+// there is no such folder to be named.
+std::string UserCachePath(const char* data_path);
+// Creates the cache file: beside the data file, else in the user's cache
+// folder.  Null when neither can be written; *path receives the path.
+FILE* OpenMinMaxCacheForWriting(const char* data_path, std::string* path);
 bool ReadMinMaxCache(bool part);
 void WriteMinMaxCache();
 // The number of minimum/maximum records a full computation of the loaded

@@ -300,12 +300,16 @@ bool readHeader(const char* path) {
  * Results:
  *   False when readHeader fails.
  * Side effects:
- *   Parses "tctables.txt" until that has once succeeded; sets the file slot
- *   fields, the display range and fullDecimate.
+ *   Parses "tctables.txt" (working folder, else the program's folder)
+ *   until that has once succeeded, and says once when a thermocouple file
+ *   is loaded without it; sets the file slot fields, the display range and
+ *   fullDecimate.
  */
 bool GetFileInfo(const char* path) {
-  if (!QelThermoTablesRead && ParseTcTables() == 0) QelThermoTablesRead = 1;
+  static const std::string program_folder = ProgramFolder();
+  if (!QelThermoTablesRead && ParseTcTablesIn(program_folder) == 0) QelThermoTablesRead = 1;
   if (!readHeader(path)) return false;
+  TellMissingTables(program_folder);
   numlines = 0;
   starttotalsec = startsec = endsec = 0.0;
   if (fileParse.openAtLastPos()) {

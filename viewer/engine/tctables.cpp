@@ -1,7 +1,15 @@
-// The thermocouple table file "tctables.txt" and the table lookups.
-#include <cstdio>
+// The thermocouple table file "tctables.txt": where it is looked for, its
+// parser, the message when it is found nowhere, and the table lookups.
+#include <unistd.h>
 
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include "dynlib.h"
 #include "engine.h"
+#include "et.h"
+#include "message_box.h"
 
 namespace trendel {
 
@@ -10,6 +18,7 @@ int QelNumThermoTableEntries[kNumTables];
 QELRTD QelRtdTables[kNumTables][kTableEntries];
 int QelNumRtdTableEntries[kNumTables];
 int QelThermoTablesRead = 0;
+bool tablesMissingTold = false;
 
 namespace {
 
@@ -17,7 +26,63 @@ enum class Section { kNone, kThermo, kRtd };
 
 }  // namespace
 
-int ParseTcTables() { return ParseTcTablesFrom("tctables.txt"); }
+std::string ProgramFolder() {
+  const std::string self = orvela::platform::ProgramFileName();
+  const size_t slash = self.rfind('/');
+  return slash == std::string::npos ? std::string() : self.substr(0, slash == 0 ? 1 : slash);
+}
+
+/*
+ * ParseTcTablesIn --
+ *   Reads "tctables.txt" from the working folder, or, when it is not there,
+ *   from `program_folder` (the folder that holds the program, where the
+ *   build and the install put it), so that the viewer started from any
+ *   folder finds its tables.
+ * Results:
+ *   0 when one of the two was read, -1 when neither can be opened.
+ * Side effects:
+ *   Refills the tables from the file read.
+ */
+int ParseTcTablesIn(const std::string& program_folder) {
+  if (ParseTcTablesFrom("tctables.txt") == 0) return 0;
+  if (program_folder.empty()) return -1;
+  return ParseTcTablesFrom((program_folder + "/tctables.txt").c_str());
+}
+
+int ParseTcTables() { return ParseTcTablesIn(ProgramFolder()); }
+
+std::string MissingTablesMessage(const std::string& program_folder) {
+  char cwd[PATH_MAX];
+  const std::string work = getcwd(cwd, sizeof cwd) != nullptr ? cwd : ".";
+  return "The thermocouple tables \"tctables.txt\" were found neither in the working folder " + work +
+         " nor in the program's folder " + (program_folder.empty() ? "(unknown)" : program_folder) +
+         ". Thermocouple channels are shown as 0 degrees C plus their adder until the file is in one of"
+         " these folders and the recording is loaded again.";
+}
+
+/*
+ * TellMissingTables --
+ *   Tells the user, once in the program's life, that no table file was
+ *   found, when the file just loaded has a thermocouple channel (other
+ *   files do not need the tables).  The script's procedure tables_missing
+ *   shows the message; without it (a script of its own) it goes to
+ *   standard error, so that it is never lost.
+ * Results:
+ *   None.
+ * Side effects:
+ *   Sets tablesMissingTold; runs the script.
+ */
+void TellMissingTables(const std::string& program_folder) {
+  if (tablesMissingTold || QelThermoTablesRead) return;
+  bool thermocouple = false;
+  for (int c = 0; c < ChannelCount && c < MAX_CHANNELS; ++c)
+    if (iConversionType[c] >= CONV_TYPE_B && iConversionType[c] <= CONV_TYPE_T) thermocouple = true;
+  if (!thermocouple) return;
+  tablesMissingTold = true;
+  const std::string text = MissingTablesMessage(program_folder);
+  if (Et_Interp == nullptr || Et_EvalF(Et_Interp, "tables_missing \"%q\"", text.c_str()) != TCL_OK)
+    orvela::platform::ShowMessageOnStderr("Trendel", text.c_str());
+}
 
 /*
  * ParseTcTablesFrom --
@@ -104,7 +169,8 @@ double QelConvertMvToDegC(int t, double mv) {
  *   steps of one degree from its first temperature.
  * Results:
  *   Millivolts; 0.0 at or above the table's end or for an empty table; the
- *   first entry's millivolts below the table.
+ *   first segment extended down to one degree below the first entry; the
+ *   first entry's millivolts further below.
  * Side effects:
  *   None.
  */
@@ -114,7 +180,11 @@ double QelConvertDegCToMv(int t, double degc) {
   if (n <= 0) return 0.0;
   const QELTHERMOCOUPLE* e = QelThermoTables[t];
   if (!(degc == degc)) return 0.0;
-  if (degc < e[0].temp) return e[0].mv;  // below the table: clamp to its first entry
+  // Truncation toward zero selects the segment: for a negative temperature
+  // with a fraction the one above it, so that down to one degree below the
+  // first entry the first segment is extended (-270.5 with a table from
+  // -270 uses the entries for -270 and -269).  Only further below does the
+  // lookup clamp to the first entry.
   const double steps = static_cast<double>(static_cast<long long>(degc > 1e15 ? 1e15 : (degc < -1e15 ? -1e15 : degc))) - e[0].temp;
   if (steps >= n) return 0.0;
   const long long i = static_cast<long long>(steps) + 1;

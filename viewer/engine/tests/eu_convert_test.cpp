@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "engine.h"
@@ -12,6 +13,8 @@
 namespace trendel {
 namespace {
 
+using testing::EngineInterp;
+using testing::Recording;
 using testing::TempDir;
 
 class EuTest : public ::testing::Test {
@@ -79,17 +82,20 @@ TEST_F(EuTest, TableInterpolation) {
   for (const auto& c : mv_cases) EXPECT_NEAR(QelConvertMvToDegC(k, c.in), c.mv_to_degc, 1e-12) << c.in;
   struct Case2 {
     double in, degc_to_mv;
-  } degc_cases[] = {{1.5, 0.059}, {0.0, 0.0}, {1.0, 0.039}, {2.0, 0.0}, {5.0, 0.0}, {-3.0, 0.0}, {-0.5, 0.0}};
+  } degc_cases[] = {{1.5, 0.059}, {0.0, 0.0}, {1.0, 0.039}, {2.0, 0.0}, {5.0, 0.0}, {-3.0, 0.0}, {-0.5, -0.0195}};
   for (const auto& c : degc_cases) EXPECT_NEAR(QelConvertDegCToMv(k, c.in), c.degc_to_mv, 1e-12) << c.in;
   EXPECT_EQ(QelConvertMvToDegC(9, 1.0), 0.0);   // empty table
   EXPECT_EQ(QelConvertMvToDegC(42, 1.0), 0.0);  // no such table
   EXPECT_EQ(QelConvertDegCToMv(-1, 1.0), 0.0);
 }
 
-// Below a table's first entry both lookups stay inside the table and answer
-// its first entry; the table here does not start at 0 so that the clamped
-// value differs from the 0.0 of an empty table.
-TEST_F(EuTest, ValuesBelowATableClampToItsFirstEntry) {
+// Below a table's first entry both lookups stay inside the table.  Degrees
+// to millivolts truncates toward zero, so that down to one degree below the
+// first entry it extends the first segment (-2.5 with a table from -2 uses
+// the entries for -2 and -1) and clamps to the first entry only further
+// below; millivolts to degrees clamps at once.  The table here does not start
+// at 0 so that the clamped value differs from the 0.0 of an empty table.
+TEST_F(EuTest, ValuesBelowATable) {
   const std::string path = dir_.Path("cold.txt");
   {
     std::ofstream f(path);
@@ -102,8 +108,9 @@ TEST_F(EuTest, ValuesBelowATableClampToItsFirstEntry) {
   for (const auto& c : mv_to_degc) EXPECT_NEAR(QelConvertMvToDegC(0, c.in), c.out, 1e-12) << c.in;
   struct Case2 {
     double in, out;
-  } degc_to_mv[] = {{-1e300, -0.078}, {-300.0, -0.078}, {-3.5, -0.078}, {-2.5, -0.078},
-                    {-2.0, -0.078},   {-1.0, -0.039},   {0.5, 0.0195},   {1.0, 0.0}};
+  } degc_to_mv[] = {{-1e300, -0.078}, {-300.0, -0.078}, {-3.5, -0.078},  {-3.0, -0.078},
+                    {-2.999, -0.116961}, {-2.5, -0.0975},  {-2.25, -0.08775}, {-2.0, -0.078},
+                    {-1.0, -0.039},    {0.5, 0.0195},    {1.0, 0.0}};
   for (const auto& c : degc_to_mv) EXPECT_NEAR(QelConvertDegCToMv(0, c.in), c.out, 1e-12) << c.in;
   EXPECT_EQ(QelConvertDegCToMv(0, std::nan("")), 0.0);
 }
@@ -188,6 +195,66 @@ TEST_F(EuTest, ColdJunctionCompensation) {
   // Style 5: the reference count is offset binary too.
   m_iXferStyle = 5;
   EXPECT_NEAR(Counts2EU(32768 + 0.020, 32768 + 1.0, 0), 1.5, 1e-6);
+}
+
+// "tctables.txt" is read from the working folder, else from the folder that
+// holds the program: started from a folder of recordings the viewer still
+// finds the tables installed beside it.
+TEST_F(EuTest, TableFileFromTheWorkingFolderElseTheProgramsFolder) {
+  TempDir work, program;
+  const std::string cwd = std::filesystem::current_path();
+  struct Case {
+    const char* name;
+    bool in_work, in_program;
+    int result;
+    double first_mv;  // which file was read
+  } cases[] = {
+      {"both: the working folder's", true, true, 0, 0.5},
+      {"the program's folder only", false, true, 0, 0.25},
+      {"neither", false, false, -1, 0.25},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(work.Path("tctables.txt"));
+    std::filesystem::remove(program.Path("tctables.txt"));
+    if (c.in_work) std::ofstream(work.Path("tctables.txt")) << " ITS-90 B\nh\nh\n0, 0.5\n";
+    if (c.in_program) std::ofstream(program.Path("tctables.txt")) << " ITS-90 B\nh\nh\n0, 0.25\n";
+    std::filesystem::current_path(work.Path(""));
+    EXPECT_EQ(ParseTcTablesIn(program.Path("").substr(0, program.Path("").size() - 1)), c.result) << c.name;
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(QelThermoTables[0][0].mv, c.first_mv) << c.name;
+  }
+}
+
+// Without tables a thermocouple recording is told about once, naming both
+// folders looked in; a recording without thermocouple channels does not
+// need the tables and is not told about.
+TEST(MissingTables, ToldOnceWhenAThermocoupleRecordingIsLoaded) {
+  TempDir dir;
+  EngineInterp tcl;
+  tcl.Ok("set ::told {}; proc tables_missing {m} { lappend ::told $m }");
+  Recording volts;
+  volts.Write(dir.Path("volts.dat"));
+  Recording tc;
+  tc.types = {"volts", "type_k", "volts", "volts"};
+  tc.Write(dir.Path("tc.dat"));
+  tablesMissingTold = false;
+  for (const char* name : {"volts.dat", "tc.dat", "tc.dat"}) {
+    tcl.Ok(std::string("LoadFileStats ") + dir.Path(name));
+    QelThermoTablesRead = 0;  // as if neither folder had held the file
+    TellMissingTables("/opt/orvela/bin");
+    EXPECT_EQ(tcl.Ok("llength $::told"), std::string(name) == "volts.dat" ? "0" : "1") << name;
+  }
+  const std::string told = tcl.Ok("lindex $::told 0");
+  EXPECT_NE(told.find("\"tctables.txt\""), std::string::npos) << told;
+  EXPECT_NE(told.find("working folder " + std::filesystem::current_path().string()), std::string::npos) << told;
+  EXPECT_NE(told.find("program's folder /opt/orvela/bin"), std::string::npos) << told;
+  // Without the script's procedure the message goes to standard error.
+  tablesMissingTold = false;
+  tcl.Ok("rename tables_missing {}");
+  ::testing::internal::CaptureStderr();
+  TellMissingTables("/opt/orvela/bin");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Trendel: " + told + "\n");
+  QelThermoTablesRead = 1;
 }
 
 TEST_F(EuTest, MissingTablesGiveZeroDegrees) {
