@@ -1,5 +1,6 @@
-// The minmax cache file "%s.mm" beside a data file: the full graphs of a
-// whole-block or part-block computation, kept between runs.
+// The minmax cache file of a data file (".mm" beside it, or in the user's
+// cache folder when its folder cannot be written: cache_path.cpp): the full
+// graphs of a whole-block or part-block computation, kept between runs.
 //
 //   "T2\n"                   version mark
 //   "%f\n"                   first stamp of the data file, days included
@@ -29,30 +30,21 @@ bool DataNewerThan(const struct stat& cache) {
   return data.st_mtim.tv_nsec > cache.st_mtim.tv_nsec;
 }
 
-}  // namespace
-
-std::string MinMaxCachePath(const char* data_path) {
-  std::string path(data_path);
-  const size_t dot = path.rfind('.');
-  if (dot != std::string::npos) path.resize(dot);
-  return path + ".mm";
-}
-
 /*
- * ReadMinMaxCache --
- *   Loads the full graphs from the cache file when it belongs to the loaded
- *   file: same first stamp, group size and samples per scan, exactly the
- *   number of records the file gives for that group size, and not older
- *   than the data file (a recording that grew or was rewritten since the
- *   cache was made is recomputed).  `part`: called by the part-block loader,
- *   the only one that takes a cache of single entries (third number 1).
+ * ReadMinMaxCacheAt --
+ *   Loads the full graphs from the cache file at `path` when it belongs to
+ *   the loaded file: same first stamp, group size and samples per scan,
+ *   exactly the number of records the file gives for that group size, and
+ *   not older than the data file (a recording that grew or was rewritten
+ *   since the cache was made is recomputed).  `part`: called by the
+ *   part-block loader, the only one that takes a cache of single entries
+ *   (third number 1).
  * Results:
  *   True when the graphs were loaded from the cache.
  * Side effects:
  *   Fills the full graphs; reports "%d of %d" every 5 records.
  */
-bool ReadMinMaxCache(bool part) {
-  const std::string path = MinMaxCachePath(fileParse.fname);
+bool ReadMinMaxCacheAt(const std::string& path, bool part) {
   FILE* fp = OpenRegularFile(path.c_str(), "rb");
   if (fp == nullptr) return false;
   struct stat st {};
@@ -124,11 +116,30 @@ bool ReadMinMaxCache(bool part) {
   return true;
 }
 
+}  // namespace
+
+/*
+ * ReadMinMaxCache --
+ *   Loads the full graphs from the loaded file's cache: the one beside it
+ *   first, then the one in the user's cache folder (where it is written
+ *   when the recording's folder cannot be written).
+ * Results:
+ *   True when the graphs were loaded from a cache.
+ * Side effects:
+ *   As ReadMinMaxCacheAt.
+ */
+bool ReadMinMaxCache(bool part) {
+  if (ReadMinMaxCacheAt(MinMaxCachePath(fileParse.fname), part)) return true;
+  const std::string user = UserCachePath(fileParse.fname);
+  return !user.empty() && ReadMinMaxCacheAt(user, part);
+}
+
 /*
  * WriteMinMaxCache --
- *   Writes the full graphs to the cache file.
+ *   Writes the full graphs to the cache file: beside the data file, or in
+ *   the user's cache folder when the data file's folder cannot be written.
  * Results:
- *   None; a cache that cannot be written is silently skipped.
+ *   None; a cache that can be written in neither place is silently skipped.
  * Side effects:
  *   Replaces the cache file, or removes a partly written one.
  */
@@ -138,8 +149,8 @@ void WriteMinMaxCache() {
   const size_t entries = fullgraph[0].numData();
   for (size_t ch = 0; ch < n; ++ch)
     if (fullgraph[ch].numData() != entries) return;  // a series was lost: nothing consistent to keep
-  const std::string path = MinMaxCachePath(fileParse.fname);
-  FILE* fp = OpenRegularFile(path.c_str(), "wb");
+  std::string path;
+  FILE* fp = OpenMinMaxCacheForWriting(fileParse.fname, &path);
   if (fp == nullptr) return;
   bool ok = std::fprintf(fp, "T2\n%f\n%d %d %d %d\n", starttotalsec, static_cast<int>(fullDecimate),
                          static_cast<int>(SamplesPerChannel), 0, 1) > 0;

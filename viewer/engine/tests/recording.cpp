@@ -144,6 +144,19 @@ void Recording::Write(const std::string& path) const {
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+namespace {
+
+// The engine writes a cache it cannot put beside its recording into the
+// user's cache folder: the tests' recordings must never leave files in the
+// real one.  Every test program runs with a cache folder of its own.
+struct TestCacheFolder {
+  TempDir dir;
+  TestCacheFolder() { setenv("XDG_CACHE_HOME", dir.Path("cache").c_str(), 1); }
+};
+const TestCacheFolder test_cache_folder;
+
+}  // namespace
+
 TempDir::TempDir() {
   char pattern[] = "/tmp/trendel_engine_XXXXXX";
   const char* made = mkdtemp(pattern);

@@ -1,7 +1,10 @@
 // Tests for the statistics engine: group sizes, the full and sub graphs
 // against minima and maxima computed here, the cache file, and cancellation.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -351,9 +354,172 @@ TEST_F(CacheTest, CancellingLeavesNoCache) {
   EXPECT_TRUE(std::filesystem::exists(cache_));
 }
 
-TEST_F(CacheTest, CachePathTakesTheLastDot) {
-  EXPECT_EQ(MinMaxCachePath("/x.y/run.dat"), "/x.y/run.mm");
-  EXPECT_EQ(MinMaxCachePath("/x/run"), "/x/run.mm");
+// The cache takes the place of the extension of the recording's own name
+// only: a dot in a folder name, or a name without an extension, must not
+// make it replace another file ("work/run.v2/recording" once wrote
+// "work/run.mm", "./recording" a hidden ".mm").  Ordinary names keep the
+// caches they have.
+TEST_F(CacheTest, CachePathReplacesOnlyTheExtensionOfTheFilesName) {
+  struct Case {
+    const char* data;
+    const char* cache;
+  } cases[] = {
+      {"/data/run1.bin", "/data/run1.mm"},
+      {"run1.bin", "run1.mm"},
+      {"/x.y/run.dat", "/x.y/run.mm"},
+      {"/x/run", "/x/run.mm"},
+      {"work/run.v2/recording", "work/run.v2/recording.mm"},
+      {"./recording", "./recording.mm"},
+      {"recording", "recording.mm"},
+      {"/d/a.b.c", "/d/a.b.mm"},
+      {"/d/.hidden", "/d/.hidden.mm"},
+      {"/d/run.", "/d/run.mm"},
+      {"/d/run.mm", "/d/run.mm.mm"},  // never the recording itself
+  };
+  for (const auto& c : cases) EXPECT_EQ(MinMaxCachePath(c.data), c.cache) << c.data;
+
+  // Viewing work/run.v2/recording leaves the user's work/run.mm alone.
+  std::filesystem::create_directories(dir_.Path("run.v2"));
+  const std::string data = dir_.Path("run.v2/recording");
+  r_.Write(data);
+  std::ofstream(dir_.Path("run.mm")) << "the user's own file\n";
+  EngineInterp tcl;
+  tcl.Ok("LoadFileStats " + data);
+  tcl.Ok("CalculateTimeRange [GetPercentTime 1 0] [GetPercentTime 1 1] 20");
+  EXPECT_EQ(ReadAll(dir_.Path("run.mm")), "the user's own file\n");
+  EXPECT_EQ(CacheRecords(data + ".mm", 4), ExpectedPairs(r_, 32, false));
+}
+
+// Sets an environment variable for the life of the object, then restores it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value != nullptr)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      setenv(name_.c_str(), old_.c_str(), 1);
+    else
+      unsetenv(name_.c_str());
+  }
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
+};
+
+// The user's cache folder: $XDG_CACHE_HOME/orvela when that is absolute
+// (a relative one is ignored), else ~/.cache/orvela; the name keyed by the
+// recording's full path, so that one name in two folders gets two caches.
+TEST(UserCachePath, FolderAndKey) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    const char* prefix;
+  } cases[] = {
+      {"/var/tmp/c", "/home/u", "/var/tmp/c/orvela/run1-"},
+      {nullptr, "/home/u", "/home/u/.cache/orvela/run1-"},
+      {"", "/home/u", "/home/u/.cache/orvela/run1-"},
+      {"relative/c", "/home/u", "/home/u/.cache/orvela/run1-"},
+  };
+  for (const auto& c : cases) {
+    ScopedEnv xdg("XDG_CACHE_HOME", c.xdg);
+    ScopedEnv home("HOME", c.home);
+    const std::string path = UserCachePath("/data/run1.bin");
+    EXPECT_EQ(path.substr(0, std::strlen(c.prefix)), c.prefix) << path;
+    EXPECT_EQ(path.size(), std::strlen(c.prefix) + 16 + 3) << path;  // 16 hex digits, ".mm"
+    EXPECT_EQ(path.substr(path.size() - 3), ".mm") << path;
+  }
+  ScopedEnv xdg("XDG_CACHE_HOME", "/c");
+  EXPECT_NE(UserCachePath("/data/a/run1.bin"), UserCachePath("/data/b/run1.bin"));
+  // A relative path names the same recording as its full path.
+  TempDir dir;
+  Recording().Write(dir.Path("rec.dat"));
+  const std::string cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir.Path(""));
+  const std::string relative = UserCachePath("rec.dat");
+  std::filesystem::current_path(cwd);
+  EXPECT_EQ(relative, UserCachePath(dir.Path("rec.dat").c_str()));
+}
+
+// Makes a folder one that this process cannot write: its mode bits for a
+// user, a read-only bind mount in a mount namespace of its own for root
+// (whom the mode bits do not stop).  False when neither can be done.
+bool MakeReadOnly(const std::string& folder) {
+  if (geteuid() != 0) return chmod(folder.c_str(), 0555) == 0;
+  if (unshare(CLONE_NEWNS) != 0) return false;
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+  return mount(nullptr, folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+void MakeWritable(const std::string& folder) {
+  if (geteuid() != 0)
+    chmod(folder.c_str(), 0755);
+  else
+    umount(folder.c_str());
+}
+
+// A recording whose folder cannot be written keeps its cache in the user's
+// cache folder and reads it back from there, checked as the cache beside a
+// recording is: the second load reads the cache, not the recording, and a
+// recording changed since is computed again.
+TEST_F(CacheTest, UnwritableFolderKeepsTheCacheInTheUserCacheFolder) {
+  ScopedEnv xdg("XDG_CACHE_HOME", dir_.Path("user-cache").c_str());
+  struct Case {
+    const char* name;
+    bool read_only;  // else a folder takes the cache's name
+  } cases[] = {{"read-only", true}, {"name-taken", false}};
+  for (const auto& c : cases) {
+    const std::string folder = dir_.Path(c.name);
+    std::filesystem::create_directories(folder);
+    path_ = folder + "/rec.dat";
+    r_.lines = 960;
+    r_.value = Scrambled;
+    r_.Write(path_);
+    if (c.read_only) {
+      if (!MakeReadOnly(folder)) {
+        std::printf("%s: cannot make a folder read-only here; case skipped\n", c.name);
+        continue;
+      }
+    } else {
+      std::filesystem::create_directories(folder + "/rec.mm");
+    }
+    EngineInterp tcl;
+    Load(tcl);
+    const std::string user = UserCachePath(path_.c_str());
+    EXPECT_EQ(user.rfind(dir_.Path("user-cache/orvela/rec-"), 0), 0u) << c.name << ": " << user;
+    const auto expected = ExpectedPairs(r_, 32, false);
+    EXPECT_EQ(CacheRecords(user, 4), expected) << c.name;
+    EXPECT_FALSE(std::filesystem::is_regular_file(folder + "/rec.mm")) << c.name;
+    tcl.Progress();
+    Load(tcl);
+    EXPECT_EQ(fullgraph[0].data, expected[0]) << c.name;
+    auto progress = tcl.Progress();
+    ASSERT_FALSE(progress.empty()) << c.name;
+    EXPECT_EQ(progress.front(), "0.000000 0 of 30") << c.name;  // read from the cache
+    if (c.read_only) {
+      MakeWritable(folder);
+      continue;
+    }
+    // Rewritten in place with the same first stamp: older cache, new data.
+    Recording now = r_;
+    now.value = [](uint64_t k, int ch) { return static_cast<uint16_t>(Scrambled(k, ch) ^ 0x5A5A); };
+    now.Write(path_);
+    using std::chrono_literals::operator""s;
+    std::filesystem::last_write_time(user, std::filesystem::last_write_time(path_) - 2s);
+    Load(tcl);
+    const auto again = ExpectedPairs(now, 32, false);
+    EXPECT_EQ(fullgraph[0].data, again[0]) << c.name;
+    for (const auto& p : tcl.Progress()) EXPECT_EQ(p.find(" of 30"), std::string::npos) << c.name << ": " << p;
+    EXPECT_EQ(CacheRecords(user, 4), again) << c.name;
+  }
 }
 
 // Sub ranges: from the full graphs, from the last loaded range without
