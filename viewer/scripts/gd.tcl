@@ -43,6 +43,10 @@ proc bind_help {widget text} {
 #
 #	Pointer entry schedules the tooltip; any entry or exit since then
 #	(active_object changed) cancels it.  Exit removes a shown tooltip.
+#	The tooltip opens just beside the pointer (below and to the right,
+#	or to the left and above where the screen ends): a window under the
+#	pointer would take it from the widget, whose exit would close the
+#	tooltip and whose entry would show it again, once a second.
 #
 # Results:
 #	None.
@@ -73,11 +77,31 @@ proc help_show {widget x y serial} {
     toplevel .help
     wm overrideredirect .help 1
     wm transient .help [winfo toplevel $widget]
-    wm geometry .help +$x+$y
+    wm withdraw .help
     frame .help.f -background black
     label .help.f.l -background "#eea" -text $help($widget) -justify left
     pack .help.f
     pack .help.f.l -padx 1 -pady 1
+    # Where the pointer is now: it may have moved inside the widget since
+    # it entered.
+    lassign [winfo pointerxy $widget] px py
+    if {$px < 0} {
+	set px $x
+	set py $y
+    }
+    update idletasks
+    set w [winfo reqwidth .help]
+    set h [winfo reqheight .help]
+    set left [expr {$px + 12}]
+    if {$left + $w > [winfo screenwidth .help]} {
+	set left [expr {$px - 4 - $w}]
+    }
+    set top [expr {$py + 18}]
+    if {$top + $h > [winfo screenheight .help]} {
+	set top [expr {$py - 4 - $h}]
+    }
+    wm geometry .help +[expr {max(0, $left)}]+[expr {max(0, $top)}]
+    wm deiconify .help
 }
 
 # ----------------------------------------------------------------------
@@ -1412,8 +1436,9 @@ proc display_release {d} {
     $d configure -background $c(dspbgcolor)
     if {$c(zoom) ne "Y locked"} {
 	new_xrange $d $newbottom $newtop -noredraw
-	set c(bottom,.master.c) $newbottom
-	set c(top,.master.c) $newtop
+	# As new_xrange kept it (a span too narrow is widened).
+	set c(bottom,.master.c) $c(bottom,$d)
+	set c(top,.master.c) $c(top,$d)
 	recalc_master
     }
     if {$c(zoom) ne "X locked"} {
@@ -1687,9 +1712,10 @@ proc draw_mode_select {x y} {
 #----------------------------------------------------------------------
 # new_xrange --
 #
-#	Sets a drawing area's value range and records it in its history.
-#	Options: -nogainset keeps the gain slider where it is, -noredraw
-#	skips the redraw.
+#	Sets a drawing area's value range and records it in its history;
+#	a span narrower than the highest gain shows is widened around its
+#	centre (widen_range).  Options: -nogainset keeps the gain slider
+#	where it is, -noredraw skips the redraw.
 #
 # Results:
 #	None.
@@ -1700,6 +1726,7 @@ proc draw_mode_select {x y} {
 
 proc new_xrange {w bottom top args} {
     global c
+    lassign [widen_range $w $bottom $top] bottom top
     if {![info exists c(x_undo_counter,$w)]} {
 	set c(x_undo_counter,$w) 0
     }
@@ -1717,6 +1744,37 @@ proc new_xrange {w bottom top args} {
     if {"-noredraw" ni $args} {
 	redraw_display $w
     }
+}
+
+#----------------------------------------------------------------------
+# widen_range --
+#
+#	Keeps a value span of a drawing area at least as wide as the gain
+#	slider's top (gain 8) shows: the full range divided by 10^8.  A
+#	selection narrower than that (a drag at high gain in "X locked" or
+#	"Unlocked" mode) is widened to that span around its centre.  Narrower
+#	spans could not be told apart: the bounds, printed with 15
+#	significant digits for the engine and the axis, would come out
+#	equal or nearly so, and the trace would lose its scale.
+#
+# Results:
+#	The list {bottom top}.
+#
+# Side effects:
+#	None.
+#----------------------------------------------------------------------
+
+proc widen_range {w bottom top} {
+    global c
+    if {![info exists c(diff,$w)] || !($c(diff,$w) > 0)} {
+	return [list $bottom $top]
+    }
+    set least [expr {$c(diff,$w) / 1e8}]
+    if {$top - $bottom >= $least} {
+	return [list $bottom $top]
+    }
+    set centre [expr {($top + $bottom) / 2.0}]
+    list [expr {$centre - $least / 2.0}] [expr {$centre + $least / 2.0}]
 }
 
 #----------------------------------------------------------------------
@@ -2170,6 +2228,36 @@ proc progressbar {status message} {
     .progressbar.f.bar configure -width [expr {round(200.0 * $status)}]
     .progressbar.m configure -text $message
     update
+}
+
+#----------------------------------------------------------------------
+# tables_missing --
+#
+#	Called by the engine (by name), once in the program's life, when a
+#	recording with thermocouple channels is loaded and "tctables.txt"
+#	was found neither in the working folder nor in the program's
+#	folder: those channels are then drawn as 0 degrees C plus their
+#	adder.  The message names both folders; it is shown once the load
+#	has finished (no progress window, no grab of the open), so that it
+#	neither holds up the computation nor hides a half-built window.
+#
+# Results:
+#	None.
+#
+# Side effects:
+#	Schedules a message box.
+#----------------------------------------------------------------------
+
+proc tables_missing {message} {
+    after idle [list tables_missing_show $message]
+}
+
+proc tables_missing_show {message} {
+    if {[calc_running] || [grab current] eq ".ch_list"} {
+	after 100 [list tables_missing_show $message]
+	return
+    }
+    tk_messageBox -icon warning -type ok -title "Trendel Message" -message $message
 }
 
 #----------------------------------------------------------------------

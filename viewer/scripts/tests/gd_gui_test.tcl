@@ -52,12 +52,13 @@ tcltest::configure -verbose {pass error}
 # Recordings
 # ----------------------------------------------------------------------
 
-# gui::recording name channels ?seconds? ?data? ?progress? --
+# gui::recording name channels ?seconds? ?data? ?progress? ?type? --
 #	Writes a recording with that many channels and returns its path.
 #	A recording without data has no sample sets.
 #	The real engine reports progress once per second of recording (one
-#	scan), the stand-in progress times.
-proc gui::recording {name channels {seconds 100} {data 1} {progress 0}} {
+#	scan), the stand-in progress times.  type is the channels' conversion
+#	type (real recordings only).
+proc gui::recording {name channels {seconds 100} {data 1} {progress 0} {type volts}} {
     variable viewer
     variable work
     variable writer
@@ -70,7 +71,7 @@ proc gui::recording {name channels {seconds 100} {data 1} {progress 0}} {
     }
     set path [file join $work $name.bin]
     if {![file exists $path]} {
-	exec $writer $path $channels [expr {$data ? max($seconds, $progress) : 0}]
+	exec $writer $path $channels [expr {$data ? max($seconds, $progress) : 0}] $type
     }
     # The min/max cache of an earlier run would skip the statistics.
     file delete [file rootname $path].mm $path.mm
@@ -919,6 +920,149 @@ tcltest::test gd-4.9 {Help hands the page to xdg-open; a failure to start it rea
     gui::wait_for {[winfo exists .bgerrorDialog]}
     string match "*xdg-open*" [gui::close_bgerror]
 } -result 1
+
+# ----------------------------------------------------------------------
+# Tests: high gain, thermocouple tables, tooltips
+# ----------------------------------------------------------------------
+
+tcltest::testConstraint real [expr {$gui::viewer eq "trendel"}]
+
+# gui::zero_check d --
+#	Reads display d's traces while its value span is far narrower than
+#	one count (1 / 3276.8 V) and holds 0: the only value inside the box is
+#	then 0 V, which belongs at the height the axis gives 0.  Returns
+#	{at other}: whether a point lies at that height (within a pixel), and
+#	the number of points elsewhere inside the box (a trace drawn for
+#	another range than the axis shows).
+proc gui::zero_check {d} {
+    app [string map [list D $d] {
+	set h [winfo height D]
+	set b $c(bottom,D)
+	set t $c(top,D)
+	set zero [expr {$h - int($h * (0 - $b) / ($t - $b))}]
+	set at 0
+	set other 0
+	foreach item [D find withtag line] {
+	    if {![string match ch* [lindex [D gettags $item] 0]]} {
+		continue
+	    }
+	    foreach {x y} [D coords $item] {
+		if {abs($y - $zero) <= 1} {
+		    set at 1
+		} elseif {$y >= 0 && $y <= $h} {
+		    incr other
+		}
+	    }
+	}
+	list $at $other
+    }]
+}
+
+# Channel 1 of the 10-channel recording is exactly 0 V (count 32768) at
+# 33.70 s; the display shows it over 33.2 s to 34.2 s.  The value ranges
+# near 0 reach the engine with an exponent ("-1.1e-07").
+tcltest::test gd-5.1 {at the highest gain and for small selections near 0 the trace is drawn for the range its axis shows} -constraints real -setup {
+    gui::start $rec10
+    gui::app {new_layout {{1}}}
+    gui::app {.menu.window.m.assign invoke "1 per display"}
+    gui::app {lassign [GetPercentTime 1 0.332 0.342] c(displayleft) c(displayright); refresh}
+    gui::sync
+    set d [lindex [gui::app {set c(displays)}] 0]
+    set s [gui::app [list winfo parent $d]].f.s
+    set diff [gui::app [list set c(diff,$d)]]
+} -body {
+    set result {}
+    # The slider at its top, around the display's centre 0.
+    gui::app [list $s set 8]
+    gui::sync
+    lassign [gui::values $d] bottom top
+    set labels [gui::app "lmap i \[${d}1 find all\] {${d}1 itemcget \$i -text}"]
+    lappend result [gui::zero_check $d] [gui::near [expr {$top - $bottom}] [expr {$diff / 1e8}] 1e-15] \
+	[expr {[tcl::mathfunc::max {*}[lmap v $labels {expr {abs($v)}}]] < 2e-7}]
+    gui::screenshot gain-8
+    # "X locked": a small selection near 0 at gain 4.
+    gui::app [list $s set 4]
+    gui::app {draw_mode "X locked"}
+    gui::drag $d 0.5 0.47 0.5 0.52
+    lassign [gui::values $d] bottom top
+    lappend result [gui::zero_check $d] [expr {abs($bottom) < 1e-4 && abs($top) < 1e-4}]
+    # "Unlocked": the same, with a time range that holds 33.70 s.
+    gui::app [list $s set 4]
+    gui::app {draw_mode "Unlocked"}
+    gui::drag $d 0.3 0.47 0.7 0.52
+    lassign [gui::values $d] bottom top
+    lappend result [gui::zero_check $d] [expr {abs($bottom) < 1e-4 && abs($top) < 1e-4}]
+    # A selection narrower than the highest gain shows is widened to it
+    # around its centre; the slider stays at its top.
+    gui::app [list new_xrange $d -1.0 1.0]
+    gui::app [list $s set 8]
+    gui::app {draw_mode "X locked"}
+    gui::drag $d 0.5 0.45 0.5 0.55
+    lassign [gui::values $d] bottom top
+    lappend result [gui::zero_check $d] [gui::near [expr {$top - $bottom}] [expr {$diff / 1e8}] 1e-15] \
+	[gui::near [gui::app [list set c(gainlog,$d)]] 8 1e-6] [gui::bgerror_shown]
+} -result {{1 0} 1 1 {1 0} 1 {1 0} 1 {1 0} 1 1 0} -cleanup {
+    gui::app {draw_mode "Y locked"}
+}
+
+# A tooltip under the pointer would take the pointer from its widget: the
+# widget's exit closed it and its entry showed it again, once a second.
+tcltest::test gd-5.2 {a tooltip opens beside the pointer and stays until the pointer leaves the widget} -body {
+    lassign [gui::point .buttons.zin 0.5 0.5] x y
+    gui::xdo mousemove $x $y
+    gui::wait_for {[winfo exists .help] && [winfo ismapped .help]}
+    set id [gui::app {winfo id .help}]
+    after 2500
+    # The same window all along: not closed and shown anew.
+    set still [gui::app {if {[winfo exists .help] && [winfo ismapped .help]} {winfo id .help}}]
+    lassign [gui::app {list [winfo rootx .help] [winfo rooty .help] [winfo width .help] \
+			   [winfo height .help] [.help.f.l cget -text]}] hx hy hw hh text
+    gui::screenshot tooltip
+    set under [expr {$x >= $hx && $x < $hx + $hw && $y >= $hy && $y < $hy + $hh}]
+    lassign [gui::point .master.c 0.5 0.5] x y
+    gui::xdo mousemove $x $y
+    gui::sync
+    list [expr {$still eq $id}] $under $text [gui::app {winfo exists .help}]
+} -result {1 0 {Display smaller time range} 0}
+
+set rec_tc [gui::recording thermo 4 100 1 0 type_k]
+
+# The viewer runs in work/run, which has no table file.  The program of
+# the build has one beside it; a copy of it in a folder of its own has not.
+tcltest::test gd-5.3 {the table file beside the program serves a viewer started elsewhere} -constraints real -setup {
+    gui::start $rec_tc
+} -body {
+    after 300
+    gui::sync
+    # Type K at the full count range lies above the table: its last entry,
+    # 1372 degrees C; without tables it would be 0.
+    list [gui::app {winfo exists .__tk__messagebox}] [gui::app GetMaxEU]
+} -result {0 1373.000000}
+
+tcltest::test gd-5.4 {without a table file in the working or the program's folder a thermocouple recording is told about once} -constraints real -setup {
+    set alone [file join $gui::work alone]
+    file mkdir $alone
+    file copy -force $gui::trendel [file join $alone trendel]
+    set saved $gui::trendel
+    set gui::trendel [file join $alone trendel]
+    gui::start $rec_tc 0
+} -body {
+    gui::wait_for {[grab current] eq ".__tk__messagebox"}
+    set text [gui::app {.__tk__messagebox.msg cget -text}]
+    gui::screenshot tables-missing
+    gui::app {after idle {.__tk__messagebox.ok invoke}}
+    gui::wait_loaded 1
+    gui::app {after idle {.menu.file.m invoke Reload}}
+    gui::wait_loaded 2
+    after 300
+    gui::sync
+    list [string match "*\"tctables.txt\"*working folder [file join $gui::work run] *" $text] \
+	[string match "*program's folder $alone. *" $text] \
+	[gui::app {winfo exists .__tk__messagebox}] [gui::app GetMaxEU]
+} -result {1 1 0 1.000000} -cleanup {
+    set gui::trendel $saved
+    gui::start $rec10
+}
 
 gui::screenshot main-window
 gui::stop

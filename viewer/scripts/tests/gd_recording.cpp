@@ -3,8 +3,10 @@
 // one-second scans, channel n a sine of n / 2 volts (so that every channel
 // has its own value range), "Velmont" layout.
 //
-// Usage: gd_recording OUT CHANNELS SECONDS
-// SECONDS 0 writes the header only: a recording without data.
+// Usage: gd_recording OUT CHANNELS SECONDS [TYPE]
+// SECONDS 0 writes the header only: a recording without data.  TYPE is the
+// conversion type of every channel, "volts" when not given (a thermocouple
+// type such as "type_k" gives channels in degrees C).
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -42,17 +44,19 @@ int Fail(const char* what, int code) {
 int main(int argc, char** argv) {
   long channels = 0;
   long seconds = 0;
-  if (argc != 4 || !Number(argv[2], 1, 128, &channels) || !Number(argv[3], 0, 36000, &seconds)) {
-    std::fprintf(stderr, "usage: gd_recording OUT CHANNELS(1-128) SECONDS(0-36000)\n");
+  if ((argc != 4 && argc != 5) || !Number(argv[2], 1, 128, &channels) || !Number(argv[3], 0, 36000, &seconds)) {
+    std::fprintf(stderr, "usage: gd_recording OUT CHANNELS(1-128) SECONDS(0-36000) [TYPE]\n");
     return 2;
   }
+  const std::string type = argc == 5 ? argv[4] : "volts";
+  const char* units = type == "volts" ? "V" : "degC";
   const int n = static_cast<int>(channels);
   int rc = TAVIO_CreateVelmontDataFile(argv[1], 0, n, kRate, kScan);
   for (int ch = 1; ch <= n && rc == 0; ++ch) {
     const std::string name = "Signal " + std::to_string(ch);
     rc = TAVIO_SetChannelName(ch, name.c_str());
-    if (rc == 0) rc = TAVIO_SetChannelUnits(ch, "V");
-    if (rc == 0) rc = TAVIO_SetConversionType(ch, "volts");
+    if (rc == 0) rc = TAVIO_SetChannelUnits(ch, units);
+    if (rc == 0) rc = TAVIO_SetConversionType(ch, type.c_str());
     if (rc == 0) rc = TAVIO_SetCountsPerVolt(ch, kCountsPerVolt);
     if (rc == 0) rc = TAVIO_SetOffsetCount(ch, kMidScale);
   }
