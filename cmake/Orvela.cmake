@@ -6,6 +6,13 @@
 #       component's CMakeLists.txt, a test compares the exported symbols with it.
 #   orvela_program(NAME SOURCES ... [LINK ...])
 #       A program in build/bin.
+#   orvela_manual_page(PROGRAM [DESCRIPTION text] [PAGE file])
+#       The manual page PREFIX/share/man/man1/PROGRAM.1 of an installed
+#       program: written by hand (PAGE) or generated at build time from its
+#       --help and --version (DESCRIPTION is the line of its NAME section).
+#   orvela_public_headers(LIBRARY DESCRIPTION text HEADERS ...)
+#       Installs a library's public headers under PREFIX/include/orvela and a
+#       pkg-config file LIBRARY.pc for programs outside the product.
 #   orvela_test(NAME SOURCES ... [LINK ...] [LABELS ...] [WORKING_DIRECTORY dir])
 #       A GoogleTest program in build/bin whose cases are registered with CTest.
 #   orvela_test_library(NAME SOURCES ... [LINK ...])
@@ -94,6 +101,7 @@ function(_orvela_placeholder name kind)
     add_library(${name} SHARED EXCLUDE_FROM_ALL ${stub})
     set_target_properties(${name} PROPERTIES PREFIX "")
   endif()
+  set_target_properties(${name} PROPERTIES ORVELA_PLACEHOLDER TRUE)
 endfunction()
 
 include(GNUInstallDirs)
@@ -158,6 +166,73 @@ function(orvela_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
   _orvela_target(${name} EXECUTABLE)
   install(TARGETS ${name} RUNTIME DESTINATION ${ORVELA_INSTALL_BIN})
+endfunction()
+
+# help2man writes the manual pages of the programs that answer --help and
+# --version (Debian package help2man).
+find_program(ORVELA_HELP2MAN help2man)
+if(NOT ORVELA_HELP2MAN)
+  message(WARNING "help2man not found (Debian package help2man): the tools' manual pages are not built")
+endif()
+set(ORVELA_MAN_DIR ${CMAKE_BINARY_DIR}/man/man1)
+
+function(orvela_manual_page program)
+  cmake_parse_arguments(ARG "" "DESCRIPTION;PAGE" "" ${ARGN})
+  set(destination ${CMAKE_INSTALL_MANDIR}/man1)
+  if(ARG_PAGE)
+    install(FILES ${ARG_PAGE} DESTINATION ${destination} RENAME ${program}.1)
+    return()
+  endif()
+  if(NOT TARGET ${program} OR NOT ORVELA_HELP2MAN)
+    return()
+  endif()
+  get_target_property(placeholder ${program} ORVELA_PLACEHOLDER)
+  if(placeholder)
+    return()
+  endif()
+  set(page ${ORVELA_MAN_DIR}/${program}.1)
+  set(name_option)
+  if(ARG_DESCRIPTION)
+    set(name_option --name=${ARG_DESCRIPTION})
+  endif()
+  # The program's standard error is left out of the page (help2man's default).
+  add_custom_command(OUTPUT ${page}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${ORVELA_MAN_DIR}
+                     COMMAND ${ORVELA_HELP2MAN} --no-info --section=1 ${name_option} --output=${page}
+                             $<TARGET_FILE:${program}>
+                     DEPENDS ${program}
+                     COMMENT "Writing the manual page of ${program}"
+                     VERBATIM)
+  add_custom_target(${program}_manual_page ALL DEPENDS ${page})
+  install(FILES ${page} DESTINATION ${destination})
+endfunction()
+
+# Public headers already installed, so that a header several libraries need
+# (export.h) is installed and listed in the install manifest once.
+set_property(GLOBAL PROPERTY ORVELA_PUBLIC_HEADERS "")
+
+function(orvela_public_headers library)
+  cmake_parse_arguments(ARG "" "DESCRIPTION" "HEADERS" ${ARGN})
+  get_property(installed GLOBAL PROPERTY ORVELA_PUBLIC_HEADERS)
+  foreach(header IN LISTS ARG_HEADERS)
+    get_filename_component(header ${header} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(NOT header IN_LIST installed)
+      install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/orvela)
+      list(APPEND installed ${header})
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY ORVELA_PUBLIC_HEADERS "${installed}")
+  # The file names absolute paths, so it is written at install time for the
+  # prefix given then (`cmake --install --prefix`), straight into its place.
+  install(CODE "
+    set(library \"${library}\")
+    set(description \"${ARG_DESCRIPTION}\")
+    set(version \"${PROJECT_VERSION}\")
+    set(bin_dir \"${ORVELA_INSTALL_BIN}\")
+    set(include_dir \"${CMAKE_INSTALL_INCLUDEDIR}/orvela\")
+    set(pkgconfig_dir \"${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/write_pkg_config.cmake\")
+  ")
 endfunction()
 
 # Adds the calling component's tests/ folder when tests are built and the

@@ -2,21 +2,45 @@
 // data file library: format, clock, scans, samples, time span and channels.
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <ctime>
 #include <string>
 
+#include "command_line.h"
+#include "source_file.h"
 #include "tavio.h"
-#include "tool_messages.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: tavio-info FILE\n"
-    "Describes a recorded data file (\"Velmont\", \"VelmontEnhanced\", fixed or keyed\n"
-    "header) or a KEPR container: format, clock rate, scans, samples, first time\n"
-    "stamp, duration, and per channel its name, units, conversion type, counts per\n"
-    "volt, offset count and polynomial.  Containers need kepr.so in the working\n"
-    "directory.  Exit status: 0, 1 when the file cannot be read, 2 for bad usage.\n";
+using orvela::tools::CommandLine;
+
+constexpr orvela::tools::ToolText kText = {
+    "tavio-info",
+    "Usage: tavio-info [OPTION]... FILE\n",
+    "Describe a recorded data file (\"Velmont\" or \"VelmontEnhanced\", fixed or keyed\n"
+    "header) or a KEPR container: its format, clock rate, scans, sample sets, first\n"
+    "time stamp, duration, and per channel the name, units, conversion type, counts\n"
+    "per volt, offset count and polynomial.\n"
+    "\n"
+    "When FILE cannot be read, the message says why (the system's reason, or what\n"
+    "its first bytes show: not a recording, a truncated header, ...), then the data\n"
+    "file library's code and its meaning.\n"
+    "\n"
+    "A container is read through the container library kepr.so, taken from the\n"
+    "working folder, else from the folder of tavio.so.  Its polynomial channels\n"
+    "take their calibration from the data sets of the sensor file\n"
+    "(program_files/sensor.xml in the parent of the folder of eu.so); a channel\n"
+    "whose data set cannot be read is named in a warning.\n"
+    "\n"
+    "Options:\n"
+    "  --help       print this help and exit\n"
+    "  --version    print the version and exit\n"
+    "  --           end the options (for a FILE whose name starts with \"-\")\n"
+    "\n"
+    "Exit status:\n"
+    "  0  FILE was described\n"
+    "  1  FILE cannot be read\n"
+    "  2  bad usage\n",
+};
 
 const char* FormatName(int format) {
   switch (format) {
@@ -54,23 +78,38 @@ void PrintChannel(int ch) {
   std::printf("\n");
 }
 
+// The start of the recording: the first time stamp of a recorded data file
+// (its day counted from 0 on 1 January, shown counted from 1), or a
+// container's creation time.
+void PrintStart(int format, const orvela::tools::RecordingProbe& probe) {
+  int days = 0, hours = 0, minutes = 0;
+  double seconds = 0.0;
+  if (TAVIO_GetCurrentSampleTime(&days, &hours, &minutes, &seconds) == 0) {
+    std::printf("first time stamp: day of year %d (stamp day %d), %02d:%02d:%07.4f local time\n", days + 1, days,
+                hours, minutes, seconds);
+  } else if (format == 5 && probe.has_creation_time) {
+    const std::time_t t = static_cast<std::time_t>(probe.creation_time);
+    char text[64] = "";
+    std::tm local {};
+    if (localtime_r(&t, &local) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    std::printf("created:          %s local time (the container's creation time)\n", text);
+  } else if (format == 3 || format == 4) {
+    std::printf("first time stamp: none (a keyed header records no time stamp)\n");
+  } else {
+    std::printf("first time stamp: none\n");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
-  if (argc != 2) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
-  const char* path = argv[1];
-  const int rc = TAVIO_ReadDataFile(path);
-  if (rc != 0) {
-    std::fprintf(stderr, "tavio-info: cannot read %s: %s\n", path, tavio_tools::Describe(rc).c_str());
-    return 1;
-  }
+  const CommandLine line = orvela::tools::ParseCommandLine(argc, argv, {});
+  if (const int status = orvela::tools::AnswerCommandLine(kText, line); status >= 0) return status;
+  if (line.operands.size() != 1) return orvela::tools::UsageError(kText, "expects one FILE");
+  const std::string& path = line.operands[0];
+  orvela::tools::SourceFile source;
+  if (!orvela::tools::OpenSource(kText.name, path, &source)) return 1;
+
   int format = 0, channels = 0, scan_samples = 0, scans = 0, data_type = 0, digital = 0;
   double rate = 0.0, samples = 0.0;
   TAVIO_GetFormatType(&format);
@@ -81,7 +120,7 @@ int main(int argc, char** argv) {
   TAVIO_GetSampleCount(&samples);
   TAVIO_GetDataType(&data_type);
   TAVIO_GetInputType(&digital);
-  std::printf("file:             %s\n", path);
+  std::printf("file:             %s\n", path.c_str());
   std::printf("format:           %d, %s\n", format, FormatName(format));
   std::printf("samples:          %s%s\n", digital ? "digital, 16 channels per word" : "analogue, ",
               digital ? "" : (data_type == 0 ? "unsigned 16-bit" : "signed 16-bit"));
@@ -90,15 +129,11 @@ int main(int argc, char** argv) {
   std::printf("samples per scan: %d\n", scan_samples);
   std::printf("scans:            %d\n", scans);
   std::printf("sample sets:      %.0f\n", samples);
-  double first = 0.0;
-  int days = 0, hours = 0, minutes = 0;
-  double seconds = 0.0;
-  if (TAVIO_GetCurrentSampleTimeInSeconds(&first) == 0 &&
-      TAVIO_GetCurrentSampleTime(&days, &hours, &minutes, &seconds) == 0) {
-    std::printf("first time stamp: day %d, %02d:%02d:%07.4f\n", days, hours, minutes, seconds);
-  } else {
-    std::printf("first time stamp: none (the format records no time base)\n");
+  if (source.probe.trailing_bytes > 0 && source.probe.data_start >= 0) {
+    std::printf("unread bytes:     %lld at the end, less than a whole %s (the recording was cut short)\n",
+                static_cast<long long>(source.probe.trailing_bytes), format == 5 ? "sample set" : "scan");
   }
+  PrintStart(format, source.probe);
   if (rate > 0.0) {
     std::printf("duration:         %.6f s\n", samples / rate);
   } else {

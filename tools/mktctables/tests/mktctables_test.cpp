@@ -1,13 +1,17 @@
 // Tests of the thermocouple table file the build writes for the viewer: read
-// back the way the viewer reads it, it must give eu's tables row for row.
+// back the way the viewer reads it, it must give eu's tables row for row; and
+// of mktctables' command line.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "tc_tables.h"
+#include "tool_cases.h"
 
 namespace {
 
@@ -56,6 +60,44 @@ TEST(TcTablesFile, MatchesTheTablesOfEu) {
   EXPECT_EQ(sections[3].rows[370], "100,4.09623");
   EXPECT_EQ(sections[0].rows[20], "20,-0.00258");
   EXPECT_EQ(sections[0].rows[0], "0,0.00000");
+}
+
+TEST(MktctablesCommandLine, OptionsFirstAndFailuresNamed) {
+  namespace fs = std::filesystem;
+  using orvela::tools::testing::CommandCase;
+  const fs::path dir = fs::temp_directory_path() / ("mktctables_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder");
+  auto row = [&](std::string name, std::vector<std::string> args, int status) {
+    CommandCase c;
+    c.name = std::move(name);
+    c.program = std::string(ORVELA_BIN_DIR) + "/mktctables";
+    c.args = std::move(args);
+    c.status = status;
+    c.cwd = dir.string();
+    return c;
+  };
+  std::vector<CommandCase> cases = {
+      row("help", {"--help"}, 0),
+      row("version", {"--version"}, 0),
+      row("unknown option", {"--frob"}, 2),
+      row("two outputs", {"a.txt", "b.txt"}, 2),
+      row("missing folder", {"no/such/t.txt"}, 1),
+      row("a folder in the way", {"folder"}, 1),
+      row("-- before a name with a dash", {"--", "-t.txt"}, 0),
+      row("default output", {}, 0),
+  };
+  cases[0].out_has = {"Usage: mktctables [OPTION]... [OUTPUT]", "Exit status:"};
+  cases[1].out_has = {"mktctables (Orvela) "};
+  cases[2].err_has = {"mktctables: unknown option \"--frob\"", "Usage: mktctables"};
+  cases[3].err_has = {"expects at most one OUTPUT"};
+  cases[4].err_has = {"mktctables: cannot write no/such/t.txt: No such file or directory"};
+  cases[5].err_has = {"mktctables: cannot write folder: Is a directory"};
+  cases[6].exist = {"-t.txt"};
+  cases[7].exist = {"tctables.txt"};
+  for (size_t i = 0; i < 6; ++i) cases[i].absent = {"--help", "--version", "--frob", "tctables.txt", "a.txt", "folder.tmp"};
+  for (const CommandCase& c : cases) orvela::tools::testing::CheckCase(c);
+  fs::remove_all(dir);
 }
 
 }  // namespace

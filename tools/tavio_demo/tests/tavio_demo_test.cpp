@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tavio.h"
+#include "tool_cases.h"
 
 namespace {
 
@@ -23,26 +24,13 @@ class TavioDemoTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
-  // Runs the program with `args`; returns its exit status and keeps its
-  // standard error in err_.
-  int Run(const std::string& args) {
-    const std::string err = (dir_ / "stderr.txt").string();
-    const std::string command = std::string(ORVELA_BIN_DIR) + "/tavio-demo " + args + " 2>" + err + " >/dev/null";
-    const int status = std::system(command.c_str());
-    std::ifstream in(err);
-    std::stringstream text;
-    text << in.rdbuf();
-    err_ = text.str();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
   std::filesystem::path dir_;
-  std::string err_;
 };
 
 TEST_F(TavioDemoTest, RecordingReadsBack) {
   const std::string path = (dir_ / "demo.dat").string();
-  ASSERT_EQ(Run(path + " 3"), 0) << err_;
+  const auto run = orvela::tools::testing::RunTool(std::string(ORVELA_BIN_DIR) + "/tavio-demo", {path, "3"}, "");
+  ASSERT_EQ(run.status, 0) << run.err;
   ASSERT_EQ(TAVIO_ReadDataFile(path.c_str()), 0);
   int value = 0;
   double samples = 0.0;
@@ -74,23 +62,50 @@ TEST_F(TavioDemoTest, RecordingReadsBack) {
   EXPECT_EQ(TAVIO_CloseReadFile(), 0);
 }
 
-TEST_F(TavioDemoTest, CommandLineErrors) {
-  EXPECT_EQ(Run("--help"), 0);
-  const struct {
-    std::string args;
-    int status;
-    const char* message;
-  } cases[] = {
-      {"", 2, "usage: tavio-demo OUT [SECONDS]"},
-      {"x.dat 0", 2, "SECONDS must be a whole number"},
-      {"x.dat 2s", 2, "SECONDS must be a whole number"},
-      {"x.dat 1 2", 2, "usage:"},
-      {(dir_ / "no/such/dir.dat").string() + " 1", 1, "a file could not be opened or created"},
+TEST_F(TavioDemoTest, CommandLines) {
+  using orvela::tools::testing::CommandCase;
+  const std::string demo = std::string(ORVELA_BIN_DIR) + "/tavio-demo";
+  auto row = [&](std::string name, std::vector<std::string> args, int status) {
+    CommandCase c;
+    c.name = std::move(name);
+    c.program = demo;
+    c.args = std::move(args);
+    c.status = status;
+    c.cwd = dir_.string();
+    // Options and mistakes never leave a recording under an option's name.
+    c.absent = {"--help", "--version", "--frob", "x.dat"};
+    return c;
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Run(c.args), c.status) << c.args;
-    EXPECT_NE(err_.find(c.message), std::string::npos) << c.args << ": " << err_;
-  }
+  std::vector<CommandCase> cases = {
+      row("help", {"--help"}, 0),
+      row("version", {"--version"}, 0),
+      row("unknown option", {"--frob", "x.dat"}, 2),
+      row("no OUT", {}, 2),
+      row("no seconds", {"x.dat", "0"}, 2),
+      row("seconds with a unit", {"x.dat", "2s"}, 2),
+      row("too many operands", {"x.dat", "1", "2"}, 2),
+      row("-- before a name with a dash", {"--", "-x.dat", "1"}, 0),
+      row("missing folder", {"no/such/x.dat", "1"}, 1),
+      row("summary", {"one.dat", "1"}, 0),
+      row("progress on a terminal", {"two.dat", "2"}, 0),
+  };
+  cases[0].out_has = {"Usage: tavio-demo [OPTION]... OUT [SECONDS]", "Exit status:"};
+  cases[1].out_has = {"tavio-demo (Orvela) "};
+  cases[2].err_has = {"tavio-demo: unknown option \"--frob\"", "Usage: tavio-demo"};
+  cases[3].err_has = {"expects OUT [SECONDS]"};
+  cases[4].err_has = {"SECONDS must be a whole number from 1 to 86400, not \"0\""};
+  cases[5].err_has = {"SECONDS must be a whole number"};
+  cases[6].err_has = {"expects OUT [SECONDS]"};
+  cases[7].exist = {"-x.dat"};
+  cases[8].err_has = {"tavio-demo: cannot write no/such/x.dat: No such file or directory (the folder no/such does "
+                      "not exist); tavio code 200"};
+  cases[9].out_has = {"one.dat: 16 channels, 1 seconds at 1000 Hz: 1000 sample sets, "};
+  cases[9].err_lacks = {"%"};
+  cases[9].exist = {"one.dat"};
+  cases[10].terminal = true;
+  cases[10].err_has = {"tavio-demo:   0% (0 of 2000 sample sets)"};
+  cases[10].out_has = {"two.dat: 16 channels, 2 seconds at 1000 Hz: 2000 sample sets, "};
+  for (const CommandCase& c : cases) orvela::tools::testing::CheckCase(c);
 }
 
 }  // namespace
