@@ -46,7 +46,8 @@ cases=(
 for entry in "${cases[@]}"; do
   IFS='|' read -r case_name destdir prefix exec_line path_line <<<"$entry"
   log=$scratch/$case_name.log
-  if ! DESTDIR=$destdir cmake --install "$build" --prefix "$prefix" >"$log" 2>&1; then
+  # One component: the install_manifest.txt of the user's own install stays as it was.
+  if ! DESTDIR=$destdir cmake --install "$build" --prefix "$prefix" --component Unspecified >"$log" 2>&1; then
     fail "cmake --install failed:"
     cat "$log" >&2
     continue
