@@ -49,9 +49,15 @@ for library in tavio kepr eu; do
   [ -f "$pc/$library.pc" ] || fail "no pkg-config file $library.pc"
 done
 export PKG_CONFIG_PATH=$pc
+# A C program links with the C compiler; with sanitizer flags, with the C++
+# one, whose runtime holds the checks the libraries were built with.
+c_linker=$cc
+[ ${#flags[@]} -eq 0 ] || c_linker=$cxx
 if client_flags=$(pkg-config --cflags --libs tavio kepr eu); then
   # shellcheck disable=SC2086 # the flags are words
-  "$cc" -std=c99 -Wall -Wextra -Werror "${flags[@]}" "$here/installed_client.c" $client_flags -o "$work/client_c" ||
+  { "$cc" -std=c99 -Wall -Wextra -Werror "${flags[@]}" $(pkg-config --cflags tavio kepr eu) \
+      -c "$here/installed_client.c" -o "$work/client_c.o" &&
+    "$c_linker" "${flags[@]}" "$work/client_c.o" $(pkg-config --libs tavio kepr eu) -o "$work/client_c"; } ||
     fail "the client does not compile as C"
   # shellcheck disable=SC2086
   "$cxx" -x c++ -std=c++20 -Wall -Wextra -Werror "${flags[@]}" "$here/installed_client.c" $client_flags \

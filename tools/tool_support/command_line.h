@@ -44,8 +44,9 @@ struct CommandLine {
  *   numbers_are_operands, an argument such as "-1" is a (negative number)
  *   operand rather than an option.  Options may stand anywhere before "--".
  * Results:
- *   The command line; kUsageError with the reason for an unknown option or a
- *   missing value.  --help and --version win over later mistakes.
+ *   The command line; kUsageError with the reason for an unknown option, a
+ *   missing value or a value given to an option that takes none.  --help
+ *   and --version (before "--") win over any such mistake.
  * Side effects:
  *   None.
  */

@@ -173,7 +173,8 @@ TEST_F(TavioToolsTest, FailuresSayWhatIsWrongWithThePath) {
   WriteBytes(dir_ / "cut scan.dat", whole.substr(0, header + 64 + 30));
   WriteBytes(dir_ / "stream.kepr", std::string("FORM\0\0\0\4STRM", 12));
   // A keyed header naming a format there is not.
-  WriteBytes(dir_ / "keyed.dat", std::string("\xFF\x7F\xFF\xFF\xFF\x7F\x06" "Format\x08\0\0\0" "Velmont3\0", 28));
+  const char keyed[] = "\xFF\x7F\xFF\xFF\xFF\x7F\x06" "Format\x08\0\0\0" "Velmont3\0";
+  WriteBytes(dir_ / "keyed.dat", std::string(keyed, sizeof keyed - 1));
   fs::create_directory(dir_ / "folder");
   ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
   WriteCalibrated(dir_ / "calibrated.dat", 0);
