@@ -362,8 +362,18 @@ int GetChannelDataCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv
       return TCL_ERROR;
     if (argc == 7 && (!ReadReal(interp, argv[5], &bottom) || !ReadReal(interp, argv[6], &top))) return TCL_ERROR;
     if (channel < 1 || channel > ChannelCount) return InvalidChannel(interp, channel);
-    const std::string text = ChannelPointList(full, mapped_channel(channel) - 1, width, height, argc == 7, bottom, top);
-    Tcl_SetResult(interp, const_cast<char*>(text.c_str()), TCL_VOLATILE);
+    const std::vector<GraphPoint>& points =
+        ChannelPoints(full, mapped_channel(channel) - 1, width, height, argc == 7, bottom, top);
+    // A list of integers: its text is exactly "x y x y ...", and the script,
+    // which draws every channel of every area at each step, takes the
+    // coordinates from it without parsing that text again.
+    std::vector<Tcl_Obj*> items;
+    items.reserve(points.size() * 2);
+    for (const GraphPoint& p : points) {
+      items.push_back(Tcl_NewIntObj(p.x));
+      items.push_back(Tcl_NewIntObj(p.y));
+    }
+    Tcl_SetObjResult(interp, Tcl_NewListObj(static_cast<int>(items.size()), items.data()));
     return TCL_OK;
   });
 }

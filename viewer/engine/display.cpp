@@ -136,14 +136,15 @@ void ScaleToWindow(cGraph& g, const cGraph* ref, int c) {
 }
 
 /*
- * ChannelPointList --
+ * ChannelPoints --
  *   The work of GetChannelData for channel index c (mapped, checked).
  * Results:
- *   The point list "x y x y ...", empty for a graph without points.
+ *   The chosen graph's point list, valid until the graph's next scaling.
  * Side effects:
  *   Sets the chosen graph's box (and its EU range when given).
  */
-std::string ChannelPointList(int full, int c, int width, int height, bool has_range, double bottom, double top) {
+const std::vector<GraphPoint>& ChannelPoints(int full, int c, int width, int height, bool has_range, double bottom,
+                                             double top) {
   const bool use_full = full != 0 || graph[c].useFullGraph == 1;
   cGraph& g = use_full ? fullgraph[c] : graph[c];
   if (has_range) {
@@ -156,17 +157,28 @@ std::string ChannelPointList(int full, int c, int width, int height, bool has_ra
   const cGraph* ref = nullptr;
   if (r >= 0 && r < MAX_CHANNELS) ref = use_full ? &fullgraph[r] : &graph[r];
   ScaleToWindow(g, ref, c);
-  // "%d %d" for the first point, " %d %d" for each further one; written with
-  // to_chars, which the drawing of every channel at every zoom step calls
-  // thousands of times.
-  std::string text(g.points.size() * 24, '\0');
+  return g.points;
+}
+
+/*
+ * ChannelPointList --
+ *   The point list of ChannelPoints as text.
+ * Results:
+ *   "x y x y ...", empty for a graph without points.
+ * Side effects:
+ *   As ChannelPoints.
+ */
+std::string ChannelPointList(int full, int c, int width, int height, bool has_range, double bottom, double top) {
+  const std::vector<GraphPoint>& points = ChannelPoints(full, c, width, height, has_range, bottom, top);
+  // "%d %d" for the first point, " %d %d" for each further one.
+  std::string text(points.size() * 24, '\0');
   char* out = text.data();
   char* const end = text.data() + text.size();
-  for (size_t k = 0; k < g.points.size(); ++k) {
+  for (size_t k = 0; k < points.size(); ++k) {
     if (k > 0) *out++ = ' ';
-    out = std::to_chars(out, end, g.points[k].x).ptr;
+    out = std::to_chars(out, end, points[k].x).ptr;
     *out++ = ' ';
-    out = std::to_chars(out, end, g.points[k].y).ptr;
+    out = std::to_chars(out, end, points[k].y).ptr;
   }
   text.resize(static_cast<size_t>(out - text.data()));
   return text;

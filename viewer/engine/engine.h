@@ -195,7 +195,10 @@ void progressbar(double fraction, const char* message);
 // ---- Display ----------------------------------------------------------------
 double PercentTime(int full, double fraction);
 void ScaleToWindow(cGraph& g, const cGraph* ref, int c);
-// Builds the point list text of channel index c (already mapped).
+// Scales channel index c (already mapped) into its box and returns its
+// points; the text form of the same list.
+const std::vector<GraphPoint>& ChannelPoints(int full, int c, int width, int height, bool has_range, double bottom,
+                                             double top);
 std::string ChannelPointList(int full, int c, int width, int height, bool has_range, double bottom, double top);
 
 // ---- Commands ---------------------------------------------------------------
