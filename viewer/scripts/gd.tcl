@@ -1047,7 +1047,11 @@ proc draw_trace {w ch coords} {
 	if {![info exists c(color,$ch)]} {
 	    set c(color,$ch) [channel_color $ch]
 	}
-	$w create line {*}$coords -fill $c(color,$ch) -tags [list ch$ch line]
+	# The coordinates go in as one list (no expansion into thousands of
+	# arguments); bevelled joins cost the X server far less than the
+	# default round ones and look the same on a one-pixel line.
+	$w create line $coords -fill $c(color,$ch) -joinstyle bevel \
+	    -tags [list ch$ch line]
     }
 }
 
@@ -1149,11 +1153,28 @@ proc redraw_master {} {
 proc redraw_frame {w left top right bottom} {
     set width [winfo width $w]
     set height [winfo height $w]
-    $w coords rectangle $left $top $right $bottom
-    $w coords left $left 0 $left $height
-    $w coords right $right 0 $right $height
-    $w coords top 0 $top $width $top
-    $w coords bottom 0 $bottom $width $bottom
+    # Only items that move are given new coordinates: the canvas redraws
+    # every trace under a changed item, which with hundreds of channels
+    # costs far more than the comparison.
+    foreach {tag coords} [list rectangle [list $left $top $right $bottom] \
+			      left [list $left 0 $left $height] \
+			      right [list $right 0 $right $height] \
+			      top [list 0 $top $width $top] \
+			      bottom [list 0 $bottom $width $bottom]] {
+	set now [$w coords $tag]
+	if {[llength $now] != 4 || ![same_coords $now $coords]} {
+	    $w coords $tag {*}$coords
+	}
+    }
+}
+
+proc same_coords {a b} {
+    foreach u $a v $b {
+	if {$u != $v} {
+	    return 0
+	}
+    }
+    return 1
 }
 
 #----------------------------------------------------------------------
