@@ -6,16 +6,42 @@
 #   start to first complete draw, with the cache     (target <= 0.5 s)
 #   full redraw of four displays, 16 channels        (target <= 50 ms)
 #   scroll step ">", new time range and redraw       (target <= 100 ms)
+# Then, on recordings of 256 and 2048 channels (gd_recording, 2000 s and
+# 1000 s at 100 Hz, 100 MB and 400 MB in a temporary folder) with every
+# channel in each display ("All"):
+#   256 channels:  full redraw (target <= 250 ms), scroll step (<= 100 ms)
+#   2048 channels: every step, the chooser's opening included (<= 1 s)
+# With TRENDEL_BASELINE set to another trendel program, the many-channel
+# figures are measured with it first, in the same run, for comparison.
 # Every figure is the best of RUNS runs (default 3).  Exit status 1 when a
 # target is missed.
 # Usage: bench/viewer_gui/run.sh [build dir]   (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
-cmake --build "$build" --target trendel tavio-demo tctables -j2 >/dev/null
+cmake --build "$build" --target trendel tavio-demo tctables gd_recording -j2 >/dev/null
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cp "$build/bin/tctables.txt" "$dir/"
 "$build/bin/tavio-demo" "$dir/demo.bin" 300
+status=0
 bash "$root/viewer/scripts/tests/run_xvfb.sh" \
-  wish8.6 "$root/bench/viewer_gui/viewer_gui_bench.tcl" "$build/bin/trendel" "$dir/demo.bin" "${RUNS:-3}"
+  wish8.6 "$root/bench/viewer_gui/viewer_gui_bench.tcl" "$build/bin/trendel" "$dir/demo.bin" "${RUNS:-3}" || status=1
+
+# Many channels: each recording through the baseline program (when given,
+# figures only), then through this build's, against the targets.
+writer=$(find "$build" -name gd_recording -type f -perm -u+x | head -n 1)
+"$writer" "$dir/ch256.bin" 256 2000
+"$writer" "$dir/ch2048.bin" 2048 1000
+for spec in "ch256 256 250 100 -" "ch2048 2048 1000 1000 1000"; do
+  set -- $spec
+  if [ -n "${TRENDEL_BASELINE:-}" ]; then
+    bash "$root/viewer/scripts/tests/run_xvfb.sh" \
+      wish8.6 "$root/bench/viewer_gui/viewer_gui_channels_bench.tcl" "$TRENDEL_BASELINE" "$dir/$1.bin" \
+      "${RUNS:-3}" "$2 baseline" - - - || true
+  fi
+  bash "$root/viewer/scripts/tests/run_xvfb.sh" \
+    wish8.6 "$root/bench/viewer_gui/viewer_gui_channels_bench.tcl" "$build/bin/trendel" "$dir/$1.bin" \
+    "${RUNS:-3}" "$2" "$3" "$4" "$5" || status=1
+done
+exit $status
