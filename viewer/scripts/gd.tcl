@@ -436,10 +436,16 @@ proc build_window {} {
     frame .ch_list -width 120
     pack propagate .ch_list 0
     text .ch_list.t -relief raised -borderwidth 2 -background $c(namesbgcolor) \
-	-width 1 -height 1 -wrap none
+	-width 1 -height 1 -wrap none -yscrollcommand channel_list_bar
+    # The scroll bar appears beside the names when they do not all fit
+    # (channel_list_bar); the mouse wheel scrolls the text itself.
+    scrollbar .ch_list.s -orient vertical -command {.ch_list.t yview}
     canvas .ch_list.c -height 100 -borderwidth 0 -highlightthickness 0
     pack .ch_list.c -side bottom -fill x
     pack .ch_list.t -side top -fill both -expand 1
+    foreach w {.ch_list.t .ch_list.s} {
+	bind $w <Leave> channel_list_leave
+    }
     frame .ch_listsize -width 6 -relief raised -borderwidth 2 \
 	-cursor sb_h_double_arrow
     pack .ch_list -side right -fill y
@@ -665,6 +671,9 @@ proc open_file {} {
     update
     catch {grab release .ch_list}
     redraw_master
+    # The list shows the master's channels until the pointer first enters
+    # a drawing area; from then on it follows the pointer.
+    show_channel_names .master.c
     incr load_serial
     first_draw_report
 }
@@ -1223,15 +1232,7 @@ proc area_enter {w} {
     if {![file_loaded]} {
 	return
     }
-    .ch_list.t delete 1.0 end
-    foreach ch $c(channels,$w) {
-	if {![info exists c(name,$ch)]} {
-	    continue
-	}
-	.ch_list.t insert end "$c(name,$ch)\n" $ch
-	.ch_list.t tag configure $ch -foreground $c(color,$ch) \
-	    -background $c(namesbgcolor)
-    }
+    show_channel_names $w
     set c(bottom,.master.c) $c(bottom,$w)
     set c(top,.master.c) $c(top,$w)
     if {![calc_running]} {
@@ -1239,11 +1240,96 @@ proc area_enter {w} {
     }
 }
 
+#----------------------------------------------------------------------
+# area_leave --
+#
+#	Pointer exit from a drawing area: empties the read-out and the
+#	channel list.  A pointer on its way to the channel list (over the
+#	list or its sash) keeps the names there, so that a list longer than
+#	its window can be scrolled; leaving the list clears it then.
+#
+# Results:
+#	None.
+#
+# Side effects:
+#	c(time), c(volt); the channel list.
+#----------------------------------------------------------------------
+
 proc area_leave {w} {
     global c
-    .ch_list.t delete 1.0 end
+    if {![pointer_at_channel_list]} {
+	.ch_list.t delete 1.0 end
+    }
     set c(time) ""
     set c(volt) ""
+}
+
+proc channel_list_leave {} {
+    if {![pointer_at_channel_list]} {
+	.ch_list.t delete 1.0 end
+    }
+}
+
+proc pointer_at_channel_list {} {
+    set w [winfo containing [winfo pointerx .] [winfo pointery .]]
+    expr {$w eq ".ch_list" || $w eq ".ch_listsize" || [string match .ch_list.* $w]}
+}
+
+#----------------------------------------------------------------------
+# show_channel_names --
+#
+#	Writes the names of a drawing area's channels into the channel
+#	list, one per line in the channel's colour, and shows the first.
+#
+# Results:
+#	None.
+#
+# Side effects:
+#	Text and tags of .ch_list.t.
+#----------------------------------------------------------------------
+
+proc show_channel_names {w} {
+    global c
+    .ch_list.t delete 1.0 end
+    # One insert of every line with its tag: with thousands of channels
+    # this is many times faster than a line at a time.
+    set lines {}
+    foreach ch $c(channels,$w) {
+	if {![info exists c(name,$ch)]} {
+	    continue
+	}
+	lappend lines "$c(name,$ch)\n" $ch
+	.ch_list.t tag configure $ch -foreground $c(color,$ch) \
+	    -background $c(namesbgcolor)
+    }
+    if {[llength $lines] > 0} {
+	.ch_list.t insert end {*}$lines
+    }
+    .ch_list.t yview moveto 0
+}
+
+#----------------------------------------------------------------------
+# channel_list_bar --
+#
+#	The channel list's scroll command: sets its scroll bar and shows the
+#	bar only while the names do not all fit.
+#
+# Results:
+#	None.
+#
+# Side effects:
+#	Packs or forgets .ch_list.s.
+#----------------------------------------------------------------------
+
+proc channel_list_bar {first last} {
+    .ch_list.s set $first $last
+    if {$first > 0 || $last < 1} {
+	if {[winfo manager .ch_list.s] eq ""} {
+	    pack .ch_list.s -side right -fill y -before .ch_list.t
+	}
+    } elseif {[winfo manager .ch_list.s] ne ""} {
+	pack forget .ch_list.s
+    }
 }
 
 proc area_press {w x y} {
@@ -2017,9 +2103,11 @@ proc subwindow {window shape side number} {
 # choose_channels --
 #
 #	The channel chooser .cc for a drawing area, at the screen position
-#	(x, y): a check button per channel with its colour button, "Select
-#	All" and "Select None", "Cancel" and "Ok".  Ticking draws the
-#	channel at once; "Ok" keeps the choice, "Cancel" redraws as before.
+#	(x, y): a check button per channel with its colour button, in
+#	columns of sixteen, "Select All" and "Select None", "Cancel" and
+#	"Ok".  Ticking draws the channel at once; "Ok" keeps the choice,
+#	"Cancel" redraws as before.  The columns lie in a scrolled area
+#	that keeps the chooser on the screen (chooser_layout).
 #
 # Results:
 #	None.
@@ -2058,12 +2146,16 @@ proc choose_channels {window x y} {
 	pack .cc.select.all .cc.select.none -side left -expand 1
     }
 
+    canvas .cc.area -borderwidth 0 -highlightthickness 0 \
+	-xscrollcommand {.cc.xscroll set} -yscrollcommand {.cc.yscroll set}
+    scrollbar .cc.xscroll -orient horizontal -command {.cc.area xview}
+    scrollbar .cc.yscroll -orient vertical -command {.cc.area yview}
+
     # Sixteen rows per column; files of more than 256 channels get more
     # columns rather than losing channels.
     set columns [expr {max(16, ($n + 15) / 16)}]
     for {set k 0} {$k < $columns} {incr k} {
-	frame .cc.col$k
-	pack .cc.col$k -side left -fill y -anchor n
+	frame .cc.area.col$k
     }
 
     array unset in
@@ -2075,7 +2167,7 @@ proc choose_channels {window x y} {
 	set in($ch) 1
     }
     for {set i 1} {$i <= $n} {incr i} {
-	set row .cc.col[expr {($i - 1) / 16}].r$i
+	set row [channel_row $i]
 	frame $row
 	pack $row -side top -fill x
 	checkbutton $row.check -text $c(name,$i) -variable in($i) -anchor w \
@@ -2085,11 +2177,98 @@ proc choose_channels {window x y} {
 	pack $row.check -side left
 	pack $row.color -side right
     }
+    chooser_layout $columns
+    foreach {event step} {<Button-4> -1 <Button-5> 1 <Shift-Button-4> -1 <Shift-Button-5> 1} {
+	bind .cc $event [list chooser_scroll $step]
+    }
+    bind .cc <MouseWheel> {chooser_scroll [expr {%D > 0 ? -1 : 1}]}
+    bind .cc <Shift-MouseWheel> {chooser_scroll [expr {%D > 0 ? -1 : 1}]}
     keep_on_screen .cc $x $y
 }
 
+#----------------------------------------------------------------------
+# chooser_layout --
+#
+#	Places the chooser's columns side by side in its area.  While they
+#	fit on the screen the area is as large as they are and the chooser
+#	looks as if they were packed directly; beyond, the area is as large
+#	as the screen allows and scrolls (a scroll bar below it, one at its
+#	side if sixteen rows are taller than the screen), while the "Select"
+#	and "Ok" rows stay below it in view.
+#
+# Results:
+#	None.
+#
+# Side effects:
+#	Window items and size of .cc.area; packs the area and the scroll
+#	bars that are needed.
+#----------------------------------------------------------------------
+
+proc chooser_layout {columns} {
+    update idletasks
+    set x 0
+    set height 0
+    for {set k 0} {$k < $columns} {incr k} {
+	set column .cc.area.col$k
+	.cc.area create window $x 0 -window $column -anchor nw
+	incr x [winfo reqwidth $column]
+	set height [expr {max($height, [winfo reqheight $column])}]
+    }
+    .cc.area configure -scrollregion [list 0 0 $x $height]
+    # Room for the window's frame on the screen, and below the area for
+    # the two button rows and a scroll bar.
+    set margin 40
+    set bar [winfo reqheight .cc.xscroll]
+    set below [expr {[winfo reqheight .cc.ok] + [winfo reqheight .cc.select] + $bar}]
+    set roomx [expr {max(100, [winfo screenwidth .cc] - $margin - [winfo reqwidth .cc.yscroll])}]
+    set roomy [expr {max(100, [winfo screenheight .cc] - $margin - $below)}]
+    set width [expr {min($x, $roomx)}]
+    set shown [expr {min($height, $roomy)}]
+    .cc.area configure -width $width -height $shown
+    # The bars first, so that a window made smaller than asked for
+    # shrinks the area rather than them or the buttons.
+    if {$x > $width} {
+	.cc.area configure -xscrollincrement [expr {max(1, $width / 10)}]
+	pack .cc.xscroll -side bottom -fill x
+    }
+    if {$height > $shown} {
+	pack .cc.yscroll -side right -fill y
+    }
+    pack .cc.area -side top -fill both -expand 1
+}
+
+#----------------------------------------------------------------------
+# chooser_scroll --
+#
+#	The mouse wheel over the chooser: moves its columns sideways when
+#	they do not all fit, else up or down.
+#
+# Results:
+#	None.
+#
+# Side effects:
+#	The view of .cc.area.
+#----------------------------------------------------------------------
+
+proc chooser_scroll {step} {
+    if {![winfo exists .cc.area]} {
+	return
+    }
+    foreach view {xview yview} {
+	lassign [.cc.area $view] first last
+	if {$first > 0 || $last < 1} {
+	    .cc.area $view scroll $step units
+	    return
+	}
+    }
+}
+
+proc channel_row {channel} {
+    return .cc.area.col[expr {($channel - 1) / 16}].r$channel
+}
+
 proc channel_button {channel} {
-    return .cc.col[expr {($channel - 1) / 16}].r$channel.color
+    return [channel_row $channel].color
 }
 
 proc select_channels {window state} {

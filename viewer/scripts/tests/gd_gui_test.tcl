@@ -793,7 +793,7 @@ tcltest::test gd-4.1 {channel chooser with 15 channels: one column, the Select b
     gui::wait_for {[winfo exists .cc]}
     gui::sync
     gui::screenshot channel-chooser-15
-    list [gui::app {llength [winfo children .cc.col0]}] [gui::app {llength [winfo children .cc.col1]}] \
+    list [gui::app {llength [winfo children .cc.area.col0]}] [gui::app {llength [winfo children .cc.area.col1]}] \
 	[gui::app {expr {[winfo y .cc.select.none] > [winfo y .cc.select.all]}}] \
 	[gui::app {wm title .cc}]
 } -result {15 0 1 {Choose Channels}}
@@ -816,20 +816,20 @@ tcltest::test gd-4.3 {channel chooser with 20 channels: two columns, the Select 
     gui::wait_for {[winfo exists .cc]}
     gui::sync
     gui::screenshot channel-chooser-20
-    list [gui::app {llength [winfo children .cc.col0]}] [gui::app {llength [winfo children .cc.col1]}] \
+    list [gui::app {llength [winfo children .cc.area.col0]}] [gui::app {llength [winfo children .cc.area.col1]}] \
 	[gui::app {expr {[winfo y .cc.select.none] == [winfo y .cc.select.all]}}] \
 	[gui::app {set in(1)}] [gui::app {set in(6)}]
 } -result {16 4 1 1 0}
 
 tcltest::test gd-4.4 {ticking a channel draws it at once; "Ok" keeps it; "Cancel" restores} -body {
     set d [lindex [gui::app {set c(displays)}] 0]
-    gui::app {.cc.col0.r12.check invoke}
+    gui::app {.cc.area.col0.r12.check invoke}
     set drawn [gui::app "llength \[$d find withtag ch12\]"]
     gui::app {.cc.ok.ok invoke}
     set kept [gui::app [list set c(channels,$d)]]
     gui::click $d 0.5 0.5 3
     gui::wait_for {[winfo exists .cc]}
-    gui::app {.cc.col0.r1.check invoke}
+    gui::app {.cc.area.col0.r1.check invoke}
     gui::app {.cc.ok.cancel invoke}
     list $drawn $kept [gui::app [list set c(channels,$d)]] [gui::app "llength \[$d find withtag ch1\]"]
 } -result {1 {1 2 3 4 5 12} {1 2 3 4 5 12} 1}
@@ -840,10 +840,10 @@ tcltest::test gd-4.5 {a chosen colour recolours the trace and the chooser's butt
     gui::wait_for {[winfo exists .cc]}
     gui::app {after 300 {set ::tk::Priv(selectColor) #123456; destroy .cc.__tk__color}}
     gui::app {after 200 {catch {.cc.__tk__color.bot.ok invoke}}}
-    gui::app {.cc.col0.r12.color invoke}
+    gui::app {.cc.area.col0.r12.color invoke}
     gui::sync
     list [gui::app {set c(color,12)}] [gui::app [list $d itemcget ch12 -fill]] \
-	[gui::app {.cc.col0.r12.color cget -background}] [gui::bgerror_shown]
+	[gui::app {.cc.area.col0.r12.color cget -background}] [gui::bgerror_shown]
 } -result [list #123456 #123456 #123456 0] -cleanup {
     catch {gui::app {destroy .cc}}
 }
@@ -858,6 +858,58 @@ tcltest::test gd-4.10 {a chooser opened near the screen's bottom-right corner st
     }
 } -result {1 1} -cleanup {
     catch {gui::app {destroy .cc}}
+}
+
+# gui::inside w ?outer? --
+#	1 when window w is viewable and lies wholly inside window outer
+#	(default: the screen).
+proc gui::inside {w {outer ""}} {
+    app [string map [list W $w OUTER $outer] {
+	update
+	if {"OUTER" eq ""} {
+	    set box [list 0 0 [winfo screenwidth W] [winfo screenheight W]]
+	} else {
+	    set box [list [winfo rootx OUTER] [winfo rooty OUTER] \
+			 [expr {[winfo rootx OUTER] + [winfo width OUTER]}] \
+			 [expr {[winfo rooty OUTER] + [winfo height OUTER]}]]
+	}
+	lassign $box left top right bottom
+	expr {[winfo viewable W] && [winfo rootx W] >= $left && [winfo rooty W] >= $top
+	      && [winfo rootx W] + [winfo width W] <= $right
+	      && [winfo rooty W] + [winfo height W] <= $bottom}
+    }]
+}
+
+# Files wider than the screen: 256 channels make sixteen columns of
+# sixteen, about 3000 pixels; 2048 make 128 columns.
+foreach {n seconds} {256 20 2048 5} {
+    tcltest::test gd-4.11.$n "the chooser with $n channels fits the screen; every box can be reached" -setup {
+	gui::start [gui::recording wide$n $n $seconds]
+    } -body {
+	gui::click .master.c 0.5 0.5 3
+	gui::wait_for {[winfo exists .cc]}
+	gui::sync
+	gui::screenshot channel-chooser-$n
+	set controls {}
+	foreach w {.cc .cc.area .cc.xscroll .cc.ok.ok .cc.ok.cancel .cc.select.all .cc.select.none} {
+	    lappend controls [gui::inside $w]
+	}
+	set last [gui::app [list channel_row $n]]
+	set hidden [gui::inside $last .cc.area]
+	# The wheel over the columns moves them sideways, as the bar does.
+	lassign [gui::point .cc.area 0.5 0.5] x y
+	gui::xdo mousemove $x $y
+	gui::sync
+	gui::xdo click 5
+	gui::sync
+	set moved [expr {[lindex [gui::app {.cc.area xview}] 0] > 0}]
+	gui::app {.cc.area xview moveto 1}
+	gui::sync
+	list $controls [gui::app {llength [winfo children .cc.area.col0]}] $hidden $moved \
+	    [gui::inside $last .cc.area] [gui::inside $last.check] [gui::bgerror_shown]
+    } -result [list {1 1 1 1 1 1 1} 16 0 1 1 1 0] -cleanup {
+	catch {gui::app {destroy .cc}}
+    }
 }
 
 tcltest::test gd-4.6 {progress window: 0.5 shows 50 % and a 100-pixel bar; -1 closes it} -body {
@@ -1063,6 +1115,76 @@ tcltest::test gd-5.4 {without a table file in the working or the program's folde
     set gui::trendel $saved
     gui::start $rec10
 }
+
+# ----------------------------------------------------------------------
+# Tests: the channel list
+# ----------------------------------------------------------------------
+
+# The names the channel list shows, one per line.
+proc gui::list_names {} {
+    split [string trimright [app {.ch_list.t get 1.0 end}] \n] \n
+}
+
+tcltest::test gd-7.1 {right after a load the channel list shows the master's channels; exit then clears it} -setup {
+    gui::xdo mousemove 5 5
+    gui::start $rec10
+} -body {
+    set names [gui::list_names]
+    set expected [gui::app {lmap ch $c(channels,.master.c) {set c(name,$ch)}}]
+    set colour [gui::app {.ch_list.t tag cget 3 -foreground}]
+    set d [lindex [gui::app {set c(displays)}] 1]
+    lassign [gui::point $d 0.5 0.5] x y
+    gui::xdo mousemove $x $y
+    gui::sync
+    set entered [gui::list_names]
+    gui::xdo mousemove 5 5
+    gui::sync
+    list [expr {$names eq $expected}] [llength $names] $colour \
+	[expr {$entered eq [gui::app "lmap ch \$c(channels,$d) {set c(name,\$ch)}"]}] \
+	[gui::list_names] [gui::app {winfo ismapped .ch_list.s}]
+} -result {1 10 #f00 1 {} 0}
+
+tcltest::test gd-7.2 {with more names than fit, the channel list scrolls to its last name by wheel and bar} -setup {
+    gui::start [gui::recording wide256 256 20]
+    gui::app {.menu.window.m.assign invoke "All"}
+    gui::sync
+} -body {
+    # From a display onto the list: the names stay while the pointer is
+    # over the list or its sash.
+    set d [lindex [gui::app {set c(displays)}] 0]
+    lassign [gui::point $d 0.5 0.5] x y
+    gui::xdo mousemove $x $y
+    gui::sync
+    lassign [gui::point .ch_listsize 0.5 0.3] x y
+    gui::xdo mousemove $x $y
+    gui::sync
+    lassign [gui::point .ch_list.t 0.4 0.3] x y
+    gui::xdo mousemove $x $y
+    gui::sync
+    set kept [llength [gui::list_names]]
+    set bar [gui::app {winfo ismapped .ch_list.s}]
+    for {set i 0} {$i < 200 && [lindex [gui::app {.ch_list.t yview}] 1] < 1} {incr i} {
+	gui::xdo click 5
+	gui::sync
+    }
+    set index [gui::app {.ch_list.t search -exact "Signal 256 (V)" 1.0}]
+    set shown [expr {[gui::app [list .ch_list.t bbox $index]] ne ""}]
+    gui::screenshot channel-list-256
+    # A click on the bar above its slider pages back up.
+    lassign [gui::app {.ch_list.s get}] first
+    lassign [gui::point .ch_list.s 0.5 0.2] x y
+    gui::xdo mousemove $x $y
+    gui::sync
+    gui::xdo click 1
+    gui::sync
+    lassign [gui::app {.ch_list.s get}] back
+    set still [llength [gui::list_names]]
+    # Away from the list to the menu bar: the list is cleared.
+    lassign [gui::point .menu 0.5 0.5] x y
+    gui::xdo mousemove $x $y
+    gui::sync
+    list $kept $bar $index $shown [expr {$back < $first}] $still [llength [gui::list_names]]
+} -result {256 1 256.0 1 1 256 0}
 
 gui::screenshot main-window
 gui::stop
