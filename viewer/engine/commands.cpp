@@ -1,5 +1,6 @@
 // The viewer's command set: the fifteen commands through which the script
-// reaches the engine, with their argument checks and messages.
+// reaches the engine, with their argument checks and messages, and
+// DrawChannelImage beside them.
 #include "commands.h"
 
 #include <cerrno>
@@ -8,9 +9,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <tk.h>
 
 #include "engine.h"
 #include "et.h"
+#include "trace_image.h"
 
 namespace trendel {
 
@@ -385,6 +390,78 @@ int UseChannelMappingCmd(ClientData, Tcl_Interp* interp, int argc, const char* a
     int on = 0;
     if (!ReadInt(interp, argv[1], &on)) return TCL_ERROR;
     usemapping = on != 0 ? 1 : 0;
+    Tcl_ResetResult(interp);
+    return TCL_OK;
+  });
+}
+
+/* DrawChannelImage image full width height bottom top {channel colour ...}
+ * -- the traces of many channels drawn into one photo image. */
+int DrawChannelImageCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
+  return Guard(interp, [&] {
+    if (argc != 8) return WrongArgs(interp, argv);
+    if (!FileLoaded()) return Fail(interp, kNoFile);
+    if (fullgraph[0].numData() == 0) return Fail(interp, kNoData);
+    int full = 0, width = 0, height = 0;
+    double bottom = 0.0, top = 0.0;
+    if (!ReadInt(interp, argv[2], &full) || !ReadInt(interp, argv[3], &width) || !ReadInt(interp, argv[4], &height) ||
+        !ReadReal(interp, argv[5], &bottom) || !ReadReal(interp, argv[6], &top))
+      return TCL_ERROR;
+    if (width > TraceImage::kMaxSide || height > TraceImage::kMaxSide) {
+      Et_SetResultF(interp, "an image of %d x %d pixels is too large", width, height);
+      return TCL_ERROR;
+    }
+    int count = 0;
+    const char** items = nullptr;
+    if (Tcl_SplitList(interp, argv[7], &count, &items) != TCL_OK) return TCL_ERROR;
+    const std::unique_ptr<const char*, void (*)(const char**)> owned(
+        items, [](const char** p) { Tcl_Free(reinterpret_cast<char*>(p)); });
+    if (count % 2 != 0) return Fail(interp, "channel list must hold channel and colour pairs");
+    Tk_Window main = Tk_MainWindow(interp);
+    if (main == nullptr) return TCL_ERROR;
+    Tk_PhotoHandle photo = Tk_FindPhoto(interp, argv[1]);
+    if (photo == nullptr) {
+      Et_SetResultF(interp, "image \"%s\" doesn't exist or is not a photo image", argv[1]);
+      return TCL_ERROR;
+    }
+    // Every channel and colour is checked before anything is drawn, so
+    // that a bad entry leaves the image as it was.
+    struct Trace {
+      int index;
+      uint8_t red, green, blue;
+    };
+    std::vector<Trace> traces;
+    traces.reserve(static_cast<size_t>(count / 2));
+    for (int k = 0; k < count; k += 2) {
+      int channel = 0;
+      if (!ReadInt(interp, items[k], &channel)) return TCL_ERROR;
+      if (channel < 1 || channel > ChannelCount) return InvalidChannel(interp, channel);
+      XColor* colour = Tk_GetColor(interp, main, Tk_GetUid(items[k + 1]));
+      if (colour == nullptr) return TCL_ERROR;
+      traces.push_back(Trace{mapped_channel(channel) - 1, static_cast<uint8_t>(colour->red >> 8),
+                             static_cast<uint8_t>(colour->green >> 8), static_cast<uint8_t>(colour->blue >> 8)});
+      Tk_FreeColor(colour);
+    }
+    TraceImage image(width, height);
+    for (const Trace& t : traces) {
+      image.DrawPolyline(ChannelPoints(full, t.index, width, height, true, bottom, top), t.red, t.green, t.blue);
+    }
+    std::vector<uint8_t> rgba = image.Rgba();
+    Tk_PhotoImageBlock block{};
+    block.pixelPtr = rgba.data();
+    block.width = image.width();
+    block.height = image.height();
+    block.pitch = image.width() * 4;
+    block.pixelSize = 4;
+    block.offset[0] = 0;
+    block.offset[1] = 1;
+    block.offset[2] = 2;
+    block.offset[3] = 3;
+    Tk_PhotoBlank(photo);
+    if (Tk_PhotoSetSize(interp, photo, image.width(), image.height()) != TCL_OK) return TCL_ERROR;
+    if (image.width() > 0 && image.height() > 0 &&
+        Tk_PhotoPutBlock(interp, photo, &block, 0, 0, image.width(), image.height(), TK_PHOTO_COMPOSITE_SET) != TCL_OK)
+      return TCL_ERROR;
     Tcl_ResetResult(interp);
     return TCL_OK;
   });

@@ -42,6 +42,14 @@ int UseChannelMappingCmd(ClientData, Tcl_Interp* interp, int argc, const char* a
 // ExportTo path mode: runs the outside exporter on the display range.
 int ExportToCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 
+// Beside the fifteen: DrawChannelImage image full width height bottom top
+// {channel colour ...}: the traces of the listed channels, each the point
+// list GetChannelData gives for the same arguments, drawn into the photo
+// image as one-pixel lines in list order on a transparent ground.  Errors:
+// those of GetChannelData, an odd-length list, an unknown colour, an image
+// that is not a photo, a side above 8192 pixels.  Result: empty.
+int DrawChannelImageCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
+
 }  // namespace trendel
 
 #endif

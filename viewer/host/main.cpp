@@ -28,6 +28,8 @@ const Et_CommandEntry kApplicationCommands[] = {
     {"GetChannelData", trendel::GetChannelDataCmd},
     {"UseChannelMapping", trendel::UseChannelMappingCmd},
     {"ExportTo", trendel::ExportToCmd},
+    // Beside the command set: many channels drawn as one image.
+    {"DrawChannelImage", trendel::DrawChannelImageCmd},
 };
 constexpr int kApplicationCommandCount = sizeof kApplicationCommands / sizeof kApplicationCommands[0];
 #endif

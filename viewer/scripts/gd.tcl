@@ -327,6 +327,8 @@ proc init {} {
     set c(displayright) ""
     set c(numberOfChannels) 0
     set c(refreshpending) 0
+    # Areas that draw more channels than this draw them as one image.
+    set c(imagelimit) 32
     set_colors
     set active_object 0
     set load_serial 0
@@ -756,6 +758,7 @@ proc new_layout {shape} {
     }
     foreach display $c(displays) {
 	catch {delete_c "*,$display"}
+	catch {image delete traces$display}
     }
     set c(displays) {}
     new_layout_rec .displays $shape left 0
@@ -1044,6 +1047,11 @@ proc draw_traces {w full channels bottom top} {
     global c
     set width [winfo width $w]
     set h [winfo height $w]
+    if {[llength $channels] > $c(imagelimit)
+	    && [llength [info commands DrawChannelImage]] > 0} {
+	draw_trace_image $w $full $channels $width $h $bottom $top
+	return
+    }
     foreach ch $channels {
 	set coords [GetChannelData $full $ch $width $h $bottom $top]
 	draw_trace $w $ch $coords
@@ -1060,8 +1068,41 @@ proc draw_trace {w ch coords} {
 	# arguments); bevelled joins cost the X server far less than the
 	# default round ones and look the same on a one-pixel line.
 	$w create line $coords -fill $c(color,$ch) -joinstyle bevel \
-	    -tags [list ch$ch line]
+	    -tags [list ch$ch line trace]
     }
+}
+
+#----------------------------------------------------------------------
+# draw_trace_image --
+#
+#	Draws the traces of many channels as one image over the area's grid
+#	and range rectangle (DrawChannelImage): the same points as their
+#	lines, but drawn by the engine, so that neither the drawing nor a
+#	move of the range rectangle over hundreds of traces keeps the X
+#	server busy.  The image is named traces followed by the area's path.
+#
+# Results:
+#	None.
+#
+# Side effects:
+#	The photo image; an image item tagged "traces", "trace" and "line".
+#----------------------------------------------------------------------
+
+proc draw_trace_image {w full channels width h bottom top} {
+    global c
+    set image traces$w
+    if {$image ni [image names]} {
+	image create photo $image
+    }
+    set pairs {}
+    foreach ch $channels {
+	if {![info exists c(color,$ch)]} {
+	    set c(color,$ch) [channel_color $ch]
+	}
+	lappend pairs $ch $c(color,$ch)
+    }
+    DrawChannelImage $image $full $width $h $bottom $top $pairs
+    $w create image 0 0 -anchor nw -image $image -tags [list traces trace line]
 }
 
 #----------------------------------------------------------------------
@@ -2275,8 +2316,62 @@ proc select_channels {window state} {
     global c in fullflag
     for {set i 1} {$i <= $c(numberOfChannels)} {incr i} {
 	set in($i) $state
+    }
+    # An image is drawn once for all channels, not once per channel.
+    if {[winfo exists $window] && [ticked_as_image $window]} {
+	redraw_ticked $window $fullflag
+	return
+    }
+    for {set i 1} {$i <= $c(numberOfChannels)} {incr i} {
 	do_a_redraw $window $i $fullflag
     }
+}
+
+#----------------------------------------------------------------------
+# ticked_as_image, redraw_ticked --
+#
+#	While the chooser is open, an area that shows its traces as an
+#	image, or will once the ticked channels exceed c(imagelimit), is
+#	redrawn whole for a change of one channel: every ticked channel in
+#	ascending order, as an image or as lines by their number.
+#
+# Results:
+#	ticked_as_image: 1 when that is so.
+#
+# Side effects:
+#	redraw_ticked: the traces on window.
+#----------------------------------------------------------------------
+
+proc ticked_as_image {window} {
+    global c
+    expr {[llength [$window find withtag traces]] > 0
+	  || [llength [ticked_channels]] > $c(imagelimit)}
+}
+
+proc ticked_channels {} {
+    global c in
+    set ticked {}
+    for {set i 1} {$i <= $c(numberOfChannels)} {incr i} {
+	if {[info exists in($i)] && $in($i)} {
+	    lappend ticked $i
+	}
+    }
+    return $ticked
+}
+
+proc redraw_ticked {window fullflag} {
+    global c
+    $window delete trace
+    if {[IsDataPresent] != 1} {
+	return
+    }
+    if {$fullflag == 1} {
+	set w .master.c
+	draw_traces $w 1 [ticked_channels] $c(lo,$w) $c(hi,$w)
+    } else {
+	draw_traces $window 0 [ticked_channels] $c(bottom,$window) $c(top,$window)
+    }
+    $window raise frame
 }
 
 proc channels_cancel {} {
@@ -2324,6 +2419,10 @@ proc redraw_channel {window channel fullflag} {
     if {![winfo exists $window]} {
 	return
     }
+    if {[ticked_as_image $window]} {
+	redraw_ticked $window $fullflag
+	return
+    }
     if {[info exists in($channel)] && $in($channel)} {
 	if {[IsDataPresent] != 1} {
 	    return
@@ -2367,7 +2466,11 @@ proc choose_color {window x y channel} {
     }
     set c(color,$channel) $color
     if {[winfo exists $window]} {
-	$window itemconfigure ch$channel -fill $color
+	if {[llength [$window find withtag traces]] > 0} {
+	    redraw_ticked $window [expr {$window eq ".master.c"}]
+	} else {
+	    $window itemconfigure ch$channel -fill $color
+	}
     }
     set button [channel_button $channel]
     if {[winfo exists $button]} {
