@@ -418,7 +418,7 @@ int DrawChannelImageCmd(ClientData, Tcl_Interp* interp, int argc, const char* ar
         items, [](const char** p) { Tcl_Free(reinterpret_cast<char*>(p)); });
     if (count % 2 != 0) return Fail(interp, "channel list must hold channel and colour pairs");
     Tk_Window main = Tk_MainWindow(interp);
-    if (main == nullptr) return TCL_ERROR;
+    if (main == nullptr) return Fail(interp, "DrawChannelImage needs Tk");
     Tk_PhotoHandle photo = Tk_FindPhoto(interp, argv[1]);
     if (photo == nullptr) {
       Et_SetResultF(interp, "image \"%s\" doesn't exist or is not a photo image", argv[1]);

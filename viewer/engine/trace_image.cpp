@@ -34,8 +34,8 @@ void TraceImage::Column(int64_t x, int64_t y0, int64_t y1, uint32_t colour) {
 /*
  * Segment --
  *   One line from (x0, y0) to (x1, y1), both ends included: a steep line
- *   fills, in each column it crosses, the rows it passes within that
- *   column; a flat one sets one pixel per column.
+ *   sets one pixel per row, filled as a run in each column it crosses; a
+ *   flat one sets one pixel per column.
  *   Coordinates far outside the image (the point lists do not clip) are
  *   reduced to the columns and rows of the image before any loop runs.
  */
@@ -52,12 +52,17 @@ void TraceImage::Segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_
     return;
   }
   if (dx == 1) {
-    // The common step between two pixel columns of a dense trace: each
-    // column takes its half of the rows (the general rule below, in
-    // integers).
-    const int64_t mid = y0 + dy / 2;
-    Column(x0, y0, mid, colour);
-    Column(x1, std::llabs(dy) > 1 ? mid + (dy > 0 ? 1 : -1) : y1, y1, colour);
+    // The common step between two pixel columns of a dense trace: the
+    // general rule below, in integers.
+    if (dy >= 0) {
+      const int64_t split = y0 + (dy + 1) / 2;
+      Column(x0, y0, std::max(y0, split - 1), colour);
+      Column(x1, split, y1, colour);
+    } else {
+      const int64_t split = y0 + dy / 2;
+      Column(x0, split, y0, colour);
+      Column(x1, y1, std::min(y0, split - 1), colour);
+    }
     return;
   }
   const double slope = static_cast<double>(dy) / static_cast<double>(dx);
@@ -65,21 +70,24 @@ void TraceImage::Segment(int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_
   const int64_t last = std::min<int64_t>(x1, width_ - 1);
   // Rows far outside the image need no exact value.
   const auto row = [this](double y) {
-    return static_cast<int64_t>(std::clamp(std::round(y), -1.0, static_cast<double>(height_)));
+    return static_cast<int64_t>(std::clamp(y, -1.0, static_cast<double>(height_)));
   };
   if (std::llabs(dy) > dx) {
-    // Column x takes the rows the line passes from half a column left of
-    // x to half a column right of it (within the segment).
+    // Each row of the segment belongs to the column its point on the line
+    // falls in (columns reach half a pixel either side of their centre):
+    // one pixel per row, as a one-pixel line has.
+    const double top = static_cast<double>(std::min(y0, y1));
+    const double bottom = static_cast<double>(std::max(y0, y1));
     for (int64_t x = first; x <= last; ++x) {
-      const double xa = std::max(static_cast<double>(x0), static_cast<double>(x) - 0.5);
-      const double xb = std::min(static_cast<double>(x1), static_cast<double>(x) + 0.5);
-      const double ya = static_cast<double>(y0) + slope * (xa - static_cast<double>(x0));
-      const double yb = static_cast<double>(y0) + slope * (xb - static_cast<double>(x0));
-      Column(x, row(std::min(ya, yb)), row(std::max(ya, yb)), colour);
+      const double a = static_cast<double>(y0) + slope * (static_cast<double>(x - x0) - 0.5);
+      const double b = static_cast<double>(y0) + slope * (static_cast<double>(x - x0) + 0.5);
+      const double from = std::ceil(std::max(std::min(a, b), top));
+      const double to = std::ceil(std::min(std::max(a, b), bottom + 1.0)) - 1.0;
+      if (from <= to) Column(x, row(from), row(to), colour);
     }
   } else {
     for (int64_t x = first; x <= last; ++x) {
-      const int64_t y = row(static_cast<double>(y0) + slope * static_cast<double>(x - x0));
+      const int64_t y = row(std::round(static_cast<double>(y0) + slope * static_cast<double>(x - x0)));
       Column(x, y, y, colour);
     }
   }

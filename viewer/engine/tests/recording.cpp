@@ -191,6 +191,7 @@ const CommandEntry kCommands[] = {
     {"GetChannelData", GetChannelDataCmd},
     {"UseChannelMapping", UseChannelMappingCmd},
     {"ExportTo", ExportToCmd},
+    {"DrawChannelImage", DrawChannelImageCmd},
 };
 
 }  // namespace

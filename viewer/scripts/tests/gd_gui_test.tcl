@@ -1186,6 +1186,44 @@ tcltest::test gd-7.2 {with more names than fit, the channel list scrolls to its 
     list $kept $bar $index $shown [expr {$back < $first}] $still [llength [gui::list_names]]
 } -result {256 1 256.0 1 1 256 0}
 
+# ----------------------------------------------------------------------
+# Tests: many channels
+# ----------------------------------------------------------------------
+
+tcltest::test gd-6.1 {an area of more than 32 channels draws them as one image, the last channel on top} -setup {
+    gui::start [gui::recording wide256 256 20]
+    gui::app {.menu.window.m.assign invoke "All"}
+    gui::sync
+    set d [lindex [gui::app {set c(displays)}] 0]
+} -body {
+    set items [gui::app [string map [list %D% $d] {
+	list [llength [%D% find withtag traces]] [llength [%D% find withtag ch1]] \
+	    [llength [.master.c find withtag traces]]
+    }]]
+    # Where channel 256's trace begins, the image has its colour.
+    set pixel [gui::app [string map [list %D% $d] {
+	lassign [GetChannelData 0 256 [winfo width %D%] [winfo height %D%] $c(bottom,%D%) $c(top,%D%)] x y
+	list [traces%D% get $x $y] [lmap v [winfo rgb . $c(color,256)] {expr {$v >> 8}}]
+    }]]
+    gui::screenshot image-traces-256
+    list $items [expr {[lindex $pixel 0] eq [lindex $pixel 1]}]
+} -result {{1 0 1} 1}
+
+tcltest::test gd-6.2 {the chooser on an image area: none draws nothing, one channel a line, all the image again} -body {
+    set d [lindex [gui::app {set c(displays)}] 0]
+    gui::click $d 0.5 0.5 3
+    gui::wait_for {[winfo exists .cc]}
+    set state {}
+    foreach step {{.cc.select.none invoke} {[channel_row 5].check invoke} {.cc.select.all invoke}} {
+	gui::app $step
+	gui::sync
+	lappend state [gui::app "list \[llength \[$d find withtag traces\]\] \[llength \[$d find withtag ch5\]\]"]
+    }
+    gui::app {.cc.ok.cancel invoke}
+    gui::sync
+    lappend state [gui::app "llength \[$d find withtag traces\]"] [gui::bgerror_shown]
+} -result {{0 0} {0 1} {1 0} 1 0}
+
 gui::screenshot main-window
 gui::stop
 set failed $tcltest::numTests(Failed)
