@@ -33,8 +33,8 @@ bash "$root/viewer/scripts/tests/run_xvfb.sh" \
 writer=$(find "$build" -name gd_recording -type f -perm -u+x | head -n 1)
 "$writer" "$dir/ch256.bin" 256 2000
 "$writer" "$dir/ch2048.bin" 2048 1000
-for spec in "ch256 256 250 100 -" "ch2048 2048 1000 1000 1000"; do
-  set -- $spec
+for row in "ch256 256 250 100 -" "ch2048 2048 1000 1000 1000"; do
+  set -- $row
   if [ -n "${TRENDEL_BASELINE:-}" ]; then
     bash "$root/viewer/scripts/tests/run_xvfb.sh" \
       wish8.6 "$root/bench/viewer_gui/viewer_gui_channels_bench.tcl" "$TRENDEL_BASELINE" "$dir/$1.bin" \
