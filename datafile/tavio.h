@@ -180,7 +180,10 @@ ORVELA_EXPORT int TAVIO_GetSampleCount(double* out);
  * "VelmontEnhanced", "KEPR", "DIZ", "DIZ_NOHEADER"), applies
  * TAVIO_SetDataType(type) (its result is not reported) and resets the channel
  * count, samples per scan, clock rate and segment table.  No file is created
- * yet.  Returns 0; 214 for an unknown or NULL name, 200 for a path longer
+ * yet.  For "DIZ" and "DIZ_NOHEADER" the data type decides alone whether the
+ * words handed to TAVIO_WriteBytes are signed (1, 129) or unsigned (any other
+ * type); nothing configured for an earlier file changes that.
+ * Returns 0; 214 for an unknown or NULL name, 200 for a path longer
  * than 255 characters (nothing changed in both cases). */
 ORVELA_EXPORT int TAVIO_CreateDataFile(const char* format, int type, const char* path);
 
@@ -199,7 +202,8 @@ ORVELA_EXPORT int TAVIO_CreateKEPRFile(const char* path, int type, int channels,
 /* TAVIO_CreateDataFile("DIZ" when with_header is non-zero, else
  * "DIZ_NOHEADER"), then the channel count and the clock rate; the first
  * non-zero result, else 0.  The text formats convert the samples of the file
- * open for reading into EU (they serve translation). */
+ * open for reading into EU (they serve translation), each word taken as a
+ * signed count when `type` is 1 or 129 and as an unsigned one otherwise. */
 ORVELA_EXPORT int TAVIO_CreateDIZFile(const char* path, int type, int channels, double clock_rate,
                                       int with_header);
 
@@ -325,7 +329,8 @@ ORVELA_EXPORT int TAVIO_GetCurrentSampleTimeInSeconds(double* out);
 
 /* Translate the source file into destination in output format code 1 to 7
  * (1 to 4 write "Velmont", 5 "KEPR", 6 "DIZ", 7 "DIZ_NOHEADER"): sample sets
- * first .. end - 1 (end below 0 or past the file: up to the last).  The read
+ * first .. end - 1 (end below 0 or past the file: up to the last).  Recorded
+ * data files and text keep the source's signedness.  The read
  * file is closed afterwards.  Return 0; the source's read code; 219 for an
  * unusable description, unknown format or failed create; else the first
  * failure of writing or closing. */

@@ -78,6 +78,7 @@ struct WriteOutput {
   uint32_t samples_per_scan = 0;
   bool scan_stamps = false;  // "Velmont": a stamp before every scan
   bool swap_bytes = false;   // big-endian client words
+  bool signed_words = false; // text formats: words are signed counts
   uint16_t pad_word = 0;     // fills an incomplete last scan
 };
 
@@ -108,6 +109,9 @@ struct ReadCursor {
 struct DataFileContext {
   char path[kTextRoom] = {};
   int format = kFormatNone;
+  // Text formats (write side): the data type given when the file was
+  // created, which alone decides whether its words are signed.
+  int text_data_type = 0;
   int use_saved_stamp = 0;
   std::array<uint8_t, kStampBytes> saved_stamp = {};
   std::array<uint8_t, kWorkBufferBytes> buffer = {};

@@ -113,6 +113,7 @@ int WriteTextHeader(DataFileContext& ctx) {
   if (stream == nullptr) return TAVIO_E_TEXT_WRITE;
   ctx.output.stream = stream;
   ctx.output.column = 0;
+  ctx.output.signed_words = ctx.text_data_type == 1;
   if (ctx.format != kFormatDiz) return 0;
   HeaderText out(stream);
   WriteHeaderBlock(out, ctx);
@@ -132,10 +133,10 @@ int WriteTextRows(DataFileContext& ctx, const uint8_t* data, int count) {
   const double t = CurrentSampleSeconds(rd);
   if (!WriteRowTime(stream, t)) return TAVIO_E_TEXT_WRITE;
   const int channels = rd.description.channel_count;
-  const bool is_signed = (ctx.description.input_data_type & 1u) != 0;
+  const bool is_signed = ctx.output.signed_words;
   for (int i = 0; i + 1 < count; i += 2) {
     // Words are little-endian counts, unsigned unless the file was created
-    // for signed data, whose words stand for negative counts too.
+    // with a signed data type, whose words stand for negative counts too.
     const unsigned word = static_cast<unsigned>(data[i]) | static_cast<unsigned>(data[i + 1]) << 8;
     const double counts = is_signed ? static_cast<double>(static_cast<int16_t>(word)) : static_cast<double>(word);
     double eu = 0.0;

@@ -61,6 +61,9 @@ extern "C" int TAVIO_CreateDataFile(const char* format, int type, const char* pa
   ctx.scan_header_size = writer->scan_header_size;
   ctx.segment_count = 1;
   (void)TAVIO_SetDataType(type);  // records no data type outside the recorded data layouts
+  // A text file takes its signedness from this data type alone, never from
+  // a data type configured for an earlier file.
+  ctx.text_data_type = (type == 1 || type == 129) ? 1 : 0;
   ctx.description.channel_count = 0;
   ctx.description.samples_per_scan = 0;
   ctx.progress_samples_per_scan = 0;

@@ -78,6 +78,45 @@ TEST_F(TextWriterTest, RowsCarryDateTimeAndEu) {
             "1970/1/1 0:0:4.000000\t0.000000\t7.000000\n");
 }
 
+// A text file reads its words as signed or unsigned by the data type it was
+// created with, never by what an earlier file was configured with.
+TEST_F(TextWriterTest, WordsTakeTheSignednessTheFileWasCreatedWith) {
+  struct Case {
+    int earlier;  // data type of the file configured before
+    int type;     // data type the text file is created with
+    const char* format;
+  };
+  const Case cases[] = {
+      {1, 0, "DIZ_NOHEADER"}, {1, 0, "DIZ"}, {0, 1, "DIZ_NOHEADER"}, {0, 1, "DIZ"},
+      {1, 128, "DIZ"},        {0, 129, "DIZ_NOHEADER"},
+  };
+  const uint16_t words[] = {43467, 1000};  // 43467 is -22069 as a signed word
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.format) + " created with " + std::to_string(c.type) + " after " +
+                              std::to_string(c.earlier);
+    ASSERT_EQ(TAVIO_CreateDataFile("Velmont", c.earlier, Path("earlier.dat").c_str()), 0);
+    ASSERT_EQ(TAVIO_SetChannelCount(2), 0);
+    const std::string path = Path("signed.txt");
+    ASSERT_EQ(TAVIO_CreateDataFile(c.format, c.type, path.c_str()), 0) << what;
+    ASSERT_EQ(TAVIO_SetChannelCount(2), 0);
+    ASSERT_EQ(TAVIO_WriteHeader(), 0) << what;
+    ByteBuilder set;
+    set.U16(words[0]).U16(words[1]);
+    ASSERT_EQ(TAVIO_WriteBytes(set.bytes.data(), 4), 0) << what;
+    ASSERT_EQ(TAVIO_CloseWriteFile(), 0) << what;
+
+    // Channel 1 is in volts, channel 2 the polynomial 1 + 2v + 0.5v^2.
+    const bool is_signed = (c.type & 1) != 0;
+    const double v0 = ((is_signed ? static_cast<int16_t>(words[0]) : words[0]) - 32767.0) / 2675.0;
+    const double v1 = ((is_signed ? static_cast<int16_t>(words[1]) : words[1]) - 32767.0) / 2675.0;
+    char row[256];
+    std::snprintf(row, sizeof row, "1970/1/1 0:0:3.250000\t%lf\t%lf\n", v0, 1.0 + 2.0 * v1 + 0.5 * v1 * v1);
+    const std::string text = Text(path);
+    ASSERT_GE(text.size(), std::strlen(row)) << what;
+    EXPECT_EQ(text.substr(text.size() - std::strlen(row)), row) << what;
+  }
+}
+
 TEST_F(TextWriterTest, FailuresAreReported) {
   // More write channels than the read file has: the getters fail, items stop,
   // line ends go on.

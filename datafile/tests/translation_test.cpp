@@ -107,7 +107,9 @@ class TranslationTest : public ReaderTest {
     ByteBuilder b;
     for (int k = 0; k < kSets; ++k)
       for (int c = 0; c < kChannels; ++c)
-        b.U16(data_type == 1 ? static_cast<uint16_t>(-TestWord(k, c)) : TestWord(k, c));
+        // Signed words are negative counts; unsigned ones lie above 32767,
+        // where taking them for signed would make them negative.
+        b.U16(static_cast<uint16_t>(data_type == 1 ? -TestWord(k, c) : 0x8000 + TestWord(k, c)));
     EXPECT_EQ(TAVIO_WriteBytes(b.bytes.data(), static_cast<int>(b.bytes.size())), 0);
     EXPECT_EQ(TAVIO_CloseWriteFile(), 0);
     return path;
@@ -202,8 +204,9 @@ std::vector<std::string> Lines(const std::string& path) {
   return lines;
 }
 
-// Both for unsigned and for signed sources: a signed word stands for a
-// negative count, and its row holds the EU value of that count.
+// Both for unsigned and for signed sources, whatever was configured before: a
+// signed word stands for a negative count, and its row holds the EU value of
+// that count.
 class TextTranslationTest : public TranslationTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(TextTranslationTest, HoldsTheConfigurationAndEuValues) {
@@ -222,6 +225,9 @@ TEST_P(TextTranslationTest, HoldsTheConfigurationAndEuValues) {
 
   for (const int format : {6, 7}) {
     const std::string out = Path(format == 6 ? "cfg.diz" : "cfg.txt");
+    // A configuration of the other signedness left from before must not
+    // change how the rows read the source's words.
+    ASSERT_EQ(TAVIO_CreateDataFile("Velmont", 1 - GetParam(), Path("other.dat").c_str()), 0);
     ASSERT_EQ(TAVIO_TranslateSubFile(out.c_str(), source.c_str(), format, 10, 20), 0) << format;
     const std::vector<std::string> lines = Lines(out);
     std::size_t row = 0;
