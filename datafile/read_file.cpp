@@ -9,6 +9,7 @@
 #include "conversion_type.h"
 #include "read_internal.h"
 #include "references.h"
+#include "regular_file.h"
 #include "tavio.h"
 
 namespace orvela::tavio {
@@ -202,7 +203,8 @@ using namespace orvela::tavio;
  * TAVIO_ReadDataFile --
  *   Opens a recorded data file or container for reading.
  * Results:
- *   0; 200 when the file cannot be opened, is shorter than 4 bytes, is
+ *   0; 200 when the file cannot be opened or is no regular file (a FIFO is
+ *   refused at once, not waited on), is shorter than 4 bytes, is
  *   damaged or describes what the library cannot hold, or the container
  *   cannot be read; 212 for a keyed header naming an unknown format.
  * Side effects:
@@ -212,7 +214,8 @@ using namespace orvela::tavio;
 extern "C" int TAVIO_ReadDataFile(const char* path) {
   return GuardedCall([&] {
     if (path == nullptr || path[0] == '\0') return static_cast<int>(TAVIO_E_FILE);
-    std::FILE* stream = std::fopen(path, "rb");
+    // Only a regular file: a FIFO would block the open until a writer comes.
+    std::FILE* stream = orvela::platform::OpenRegularFile(path, "rb");
     if (stream == nullptr) return static_cast<int>(TAVIO_E_FILE);
     const int buffer = g_stream_buffer_in_use ^ 1;
     std::setvbuf(stream, g_stream_buffers[buffer], _IOFBF, kStreamBufferBytes);
@@ -261,7 +264,7 @@ extern "C" int TAVIO_CloseReadFile(void) {
 
 extern "C" int TAVIO_ExistFile(const char* path) {
   if (path == nullptr || path[0] == '\0') return 0;
-  std::FILE* stream = std::fopen(path, "rb");
+  std::FILE* stream = orvela::platform::OpenRegularFile(path, "rb");
   if (stream == nullptr) return 0;
   std::fclose(stream);
   return 1;

@@ -280,9 +280,10 @@ ORVELA_EXPORT int TAVIO_GeneratePolynomialCoeffs(int ch, int points);
 
 /* Opens a recorded data file (fixed or keyed header) or KEPR container for
  * reading and fills the read description; the cursor is at sample 0,
- * channel 1.  Returns 0; 200 when the file cannot be opened, is too short or
- * damaged, or the container cannot be parsed; 212 for a keyed header naming
- * an unknown format. */
+ * channel 1.  Returns 0; 200 when the file cannot be opened, is no regular
+ * file (a folder, device or FIFO: refused at once, never waited on), is too
+ * short or damaged, or the container cannot be parsed; 212 for a keyed header
+ * naming an unknown format. */
 ORVELA_EXPORT int TAVIO_ReadDataFile(const char* path);
 
 /* Closes the read file; the description stays until the next read.
@@ -290,8 +291,9 @@ ORVELA_EXPORT int TAVIO_ReadDataFile(const char* path);
  * fails. */
 ORVELA_EXPORT int TAVIO_CloseReadFile(void);
 
-/* Returns 1 when path is not empty and names a file that can be opened for
- * reading, else 0. */
+/* Returns 1 when path is not empty and names a regular file that can be
+ * opened for reading, else 0 (also for a folder, a device or a FIFO, which is
+ * not waited on). */
 ORVELA_EXPORT int TAVIO_ExistFile(const char* path);
 
 /* Moves the cursor to channel ch.  Returns 0; 210 for a bad ch. */

@@ -1,8 +1,17 @@
 // Moving the read cursor: block reuse and reloads, what lies outside the
 // file, segmented and digital layouts.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 #include "read_fixture.h"
 
@@ -131,6 +140,53 @@ TEST_F(ReadPositionTest, CursorArgumentsAndState) {
   // The description stays after closing.
   int n = 0;
   EXPECT_EQ((TAVIO_GetChannelCount(&n), n), 2);
+}
+
+/*
+ * ReturnsWithoutAWriter --
+ *   Runs `call`, which opens the FIFO `fifo`; should it wait for a writer, a
+ *   watchdog opens the writing end after two seconds, so that a call that
+ *   blocks ends and the test fails instead of hanging.
+ * Results:
+ *   True when the call returned before the watchdog had to step in.
+ */
+bool ReturnsWithoutAWriter(const std::string& fifo, const std::function<void()>& call) {
+  std::mutex lock;
+  std::condition_variable done_signal;
+  bool done = false;
+  bool released = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> guard(lock);
+    if (done_signal.wait_for(guard, std::chrono::seconds(2), [&] { return done; })) return;
+    released = true;
+    guard.unlock();
+    const int fd = open(fifo.c_str(), O_WRONLY);  // lets a waiting open go on
+    if (fd >= 0) close(fd);
+  });
+  call();
+  bool waited = false;
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    waited = released;
+    done = true;
+  }
+  done_signal.notify_one();
+  watchdog.join();
+  return !waited;
+}
+
+// A FIFO or a folder is no recorded data file: refused at once, never waited on.
+TEST_F(ReadPositionTest, OnlyRegularFilesAreRead) {
+  const std::string fifo = Path("pipe.dat");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int exists = -1;
+  EXPECT_TRUE(ReturnsWithoutAWriter(fifo, [&] { exists = TAVIO_ExistFile(fifo.c_str()); }));
+  EXPECT_EQ(exists, 0);
+  int rc = -1;
+  EXPECT_TRUE(ReturnsWithoutAWriter(fifo, [&] { rc = TAVIO_ReadDataFile(fifo.c_str()); }));
+  EXPECT_EQ(rc, TAVIO_E_FILE);
+  EXPECT_EQ(TAVIO_ExistFile(dir_.c_str()), 0);
+  EXPECT_EQ(TAVIO_ReadDataFile(dir_.c_str()), TAVIO_E_FILE);
 }
 
 TEST_F(ReadPositionTest, MissingFilesAndExistFile) {

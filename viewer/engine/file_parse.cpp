@@ -1,43 +1,19 @@
 // cFileParse: bounded reads of the loaded data file.
 #include "file_parse.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <bit>
 #include <cstring>
+
+#include "regular_file.h"
 
 namespace trendel {
 
 static_assert(std::endian::native == std::endian::little, "the reader assumes a little-endian host");
 
-/*
- * OpenRegularFile --
- *   Opens a regular file for reading ("r", "rb") or writing ("w", "wb":
- *   created or emptied) without waiting on a FIFO whose other end never
- *   opens.
- * Results:
- *   The stream, or null when the path cannot be opened or is not a regular
- *   file.
- * Side effects:
- *   Writing: creates or empties the file.
- */
-FILE* OpenRegularFile(const char* path, const char* mode) {
-  const bool write = std::strchr(mode, 'w') != nullptr;
-  const int flags = write ? O_WRONLY | O_CREAT : O_RDONLY;
-  const int fd = open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || fcntl(fd, F_SETFL, 0) != 0 ||
-      (write && ftruncate(fd, 0) != 0)) {
-    close(fd);
-    return nullptr;
-  }
-  FILE* fp = fdopen(fd, mode);
-  if (fp == nullptr) close(fd);
-  return fp;
-}
+// The platform's open of regular files, which never waits on a FIFO.
+FILE* OpenRegularFile(const char* path, const char* mode) { return orvela::platform::OpenRegularFile(path, mode); }
 
 bool cFileParse::openFile(const char* path, const char* open_mode) {
   CopyText(fname, sizeof fname, path);
