@@ -42,10 +42,11 @@ unsigned int RateRoundedUp(double rate) {
 
 /*
  * CreateOutput --
- *   Creates the output of format code `format` for n channels.  Recorded
- *   data files and texts keep the source's signedness (a container records
- *   none), and recorded data files' scans hold one second
- *   of samples, as long as such a scan fits the reader's block buffer.
+ *   Creates the output of format code `format` for n channels: codes 1 to
+ *   4 a "Velmont" file, 5 a container, 6 and 7 text.  Recorded data files
+ *   and texts keep the source's signedness (a container records none), and
+ *   recorded data files' scans hold one second of samples, as long as such a
+ *   scan fits the reader's block buffer.
  * Results:
  *   0, or 219 for an unknown format or a failed create.
  * Side effects:
@@ -61,10 +62,10 @@ int CreateOutput(const char* destination, int format, int n, double rate, double
     int64_t samples = hz < 1 ? 1 : hz;
     const int64_t largest = kLargestScanBytes / (2 * static_cast<int64_t>(n));
     if (samples > largest) samples = largest;
+    // Codes 1 to 4 name the recorded data layouts as the reader reports them;
+    // translation writes every one of them as "Velmont" (a stamp before each
+    // scan), as tavio.h documents.
     rc = TAVIO_CreateVelmontDataFile(destination, data_type, n, hz, static_cast<int>(samples));
-    // Code 2 asks for the segmented layout; 3 and 4 name keyed-header reads,
-    // which this library does not write, and give "Velmont".
-    if (rc == 0 && format == kFormatVelmontEnhanced) rc = TAVIO_SetFormatVelmontEnhanced();
     if (rc == 0) {
       TAVIO_SetSample(first);
       TAVIO_SaveReadTimeStamp();

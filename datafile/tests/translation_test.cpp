@@ -146,7 +146,10 @@ TEST_F(TranslationTest, VelmontIntoEveryFormatAndBack) {
     bool polynomials; // the output format records polynomials and points
   };
   const bool have_kepr = std::filesystem::exists("kepr.so");
-  for (const Case& c : {Case{"Velmont", 1, 1, true}, Case{"VelmontEnhanced", 2, 2, true}, Case{"KEPR", 5, 5, false}}) {
+  // Codes 1 to 4 all write "Velmont", the only recorded layout translation
+  // writes.
+  for (const Case& c : {Case{"Velmont", 1, 1, true}, Case{"code 2", 2, 1, true}, Case{"code 3", 3, 1, true},
+                        Case{"KEPR", 5, 5, false}}) {
     if (c.format == 5 && !have_kepr) continue;
     const std::string out = Path(std::string("out_") + c.name);
     ASSERT_EQ(TAVIO_TranslateFile(out.c_str(), source.c_str(), c.format), 0) << c.name;
