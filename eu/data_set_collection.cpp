@@ -48,24 +48,29 @@ bool DefaultSensorUrl(char (&url)[kUrlRoom]) {
 /*
  *----------------------------------------------------------------------
  * FinishCollection --
- *   Rewrites the sensor file with the whole collection and releases the
- *   collection's parts; a second call finds nothing left to do.
+ *   Rewrites the sensor file with the whole collection when a data set was
+ *   added, replaced or removed since it was read, or when the file was
+ *   empty or new (it then receives its empty DataSets element), and
+ *   releases the collection's parts; a second call finds nothing left to do.
  * Results:
  *   0, or EU_E_WRITE_BACK when the collection held changes and the new
  *   text could not be put in place.
  * Side effects:
- *   The channel's rewrite puts the new text in place only when it was
- *   written completely; a failed write is abandoned, so the previous file
- *   stays as it was, and lost changes are reported on standard error.  The
- *   channel, the format object (with the tree it read) and a DataSets
- *   object made for an empty file are released.
+ *   A file without changes is left untouched: the write-back would round
+ *   every value to six decimals and change the file's time.  The channel's
+ *   rewrite puts the new text in place only when it was written
+ *   completely; a failed write is abandoned, so the previous file stays as
+ *   it was, and lost changes are reported on standard error.  The channel,
+ *   the format object (with the tree it read) and a DataSets object made
+ *   for an empty file are released.
  *----------------------------------------------------------------------
  */
 int FinishCollection(EUDataSetCollection* c) {
   auto* channel = static_cast<CommHandle*>(c->comm);
   auto* format = static_cast<SerializeFormat*>(c->serializer);
   bool written = channel == nullptr;  // nothing left to write
-  if (channel != nullptr && format != nullptr) {
+  const bool made_here = c->formatter != nullptr;  // an empty or new file
+  if (channel != nullptr && format != nullptr && (c->changed || made_here)) {
     int rc = channel->prepareRewrite(channel);
     if (rc >= 0) rc = channel->rewind(channel);
     if (rc >= 0) rc = format->write(format, c->holder, kDataSetsUrl, channel);

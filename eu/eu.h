@@ -316,7 +316,9 @@ ORVELA_EXPORT int EUcounts2EUs(EUHandle* h, const void* counts, const double* di
  * Named lists of (volts, EU) points kept in an XML sensor file.  A collection
  * and every array handed out below are owned by the handle: arrays stay valid
  * until EUClose, the collection until EUcloseDataSets or EUClose, either of
- * which writes the sensor file back. */
+ * which writes the sensor file back when a data set was added, replaced or
+ * removed since it was read (a file only read is left as it was: writing
+ * rounds every value to six decimals). */
 
 /* Ordinal 14.  Opens the sensor file at `url` (NULL: the default file
  * program_files/sensor.xml in the parent of the folder holding eu.so) as a
@@ -373,9 +375,12 @@ ORVELA_EXPORT int EUgetDataSetsIds(EUHandle* h, EUDataSetCollection* c, char*** 
 ORVELA_EXPORT int EUgetNumDataSets(EUHandle* h, EUDataSetCollection* c, int* count);
 
 /* Ordinal 22.  Writes the collection *c back to its sensor file, releases it
- * and nulls *c; NULL *c does nothing.  The new text replaces the file only
- * once it is completely written (a temporary file renamed into place); when
- * writing fails the previous file stays as it was.
+ * and nulls *c; NULL *c does nothing.  Only a collection with changes (a set
+ * added, replaced or removed since the file was read) is written, and one
+ * read from an empty or new file, which receives an empty DataSets element;
+ * any other file keeps its text and time.  The new text replaces the file
+ * only once it is completely written (a temporary file renamed into place);
+ * when writing fails the previous file stays as it was.
  * Returns 0; EU_E_WRITE_BACK when the collection held changes (a set added,
  * replaced or removed) and writing them failed, for example in a folder where
  * no file can be made or on a channel opened for reading only; the message

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -287,6 +289,67 @@ TEST_F(DataSetsTest, WriteBackThatCannotHappenIsReported) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), kNotWritten);
   EXPECT_EQ(Slurp(file_), before);
   EXPECT_EQ(Entries(), 1u);
+}
+
+// A sensor file as a user keeps it: more decimals than the write-back gives.
+const char* const kPreciseFile =
+    "<DataSets formatter=\"calnest://DataSets\">\n"
+    "<DataSet ID=\"fine\" formatter=\"calnest://DataSet\">\n"
+    "<DataPoints formatter=\"calnest://DataPoints\">\n"
+    "<DataPoint formatter=\"calnest://DataPoint\">\n"
+    "<volts>0.0000001</volts>\n"
+    "<eus>1234.56789012</eus>\n"
+    "</DataPoint>\n"
+    "</DataPoints>\n"
+    "</DataSet>\n"
+    "</DataSets>\n";
+
+// Opening and closing without a change leaves the file as it was (a write-back
+// would round every value to six decimals); a change that was refused is no
+// change.
+TEST_F(DataSetsTest, NothingChangedNothingWritten) {
+  using Use = std::function<void(EUHandle*, EUDataSetCollection*)>;
+  const double v = 1.0;
+  const struct Case {
+    const char* name;
+    Use use;
+    bool close_handle;  // EUClose instead of EUcloseDataSets
+  } cases[] = {
+      {"names listed", [](EUHandle* h, EUDataSetCollection* c) {
+         char** names = nullptr;
+         int n = 0;
+         h->ops.getDataSetsIds(h, c, &names, &n);
+         h->ops.getNumDataSets(h, c, &n);
+       }, false},
+      {"a set read, the handle closed", [](EUHandle* h, EUDataSetCollection* c) {
+         double* volts = nullptr;
+         double* eus = nullptr;
+         int n = 0;
+         h->ops.getDataSet(h, c, "fine", &volts, &eus, &n);
+       }, true},
+      {"an existing name set again", [&](EUHandle* h, EUDataSetCollection* c) {
+         EXPECT_EQ(h->ops.setDataSet(h, c, "fine", &v, &v, 1), EU_E_EXISTS);
+       }, false},
+      {"a missing name removed", [](EUHandle* h, EUDataSetCollection* c) {
+         EXPECT_EQ(h->ops.removeDataSet(h, c, "missing"), EU_E_NOT_FOUND);
+       }, false},
+  };
+  for (const Case& k : cases) {
+    Put(kPreciseFile);
+    const auto written = fs::last_write_time(file_) - std::chrono::hours(1);
+    fs::last_write_time(file_, written);
+    EUDataSetCollection* c = nullptr;
+    ASSERT_EQ(Open(&c), 0) << k.name;
+    k.use(h_, c);
+    if (k.close_handle) {
+      ASSERT_EQ(EUClose(&h_), 0) << k.name;
+      ASSERT_EQ(EUInit("basalt", &h_), 0);
+    } else {
+      ASSERT_EQ(h_->ops.closeDataSets(h_, &c), 0) << k.name;
+    }
+    EXPECT_EQ(Slurp(file_), kPreciseFile) << k.name;
+    EXPECT_EQ(fs::last_write_time(file_), written) << k.name;
+  }
 }
 
 // A folder where no file can be made keeps the old file and says so.
