@@ -206,7 +206,8 @@ ORVELA_EXPORT int EUInit(const char* name, EUHandle** out);
 
 /* Ordinal 2.  Closes the handle *p: runs the destructor of every resource
  * block in creation order (an open data-set collection is written back to its
- * sensor file) and frees the blocks, then calls the implementation's "close",
+ * sensor file as EUcloseDataSets does) and frees the blocks, then calls the
+ * implementation's "close",
  * which frees the record and nulls *p.
  * Returns EU_E_NO_HANDLE when p or *p is NULL; close's result; or 0 when the
  * implementation has no "close" (the record then stays allocated and *p set). */
@@ -380,12 +381,16 @@ ORVELA_EXPORT int EUgetNumDataSets(EUHandle* h, EUDataSetCollection* c, int* cou
  * read from an empty or new file, which receives an empty DataSets element;
  * any other file keeps its text and time.  The new text replaces the file
  * only once it is completely written (a temporary file renamed into place);
- * when writing fails the previous file stays as it was.
+ * where a rename is not possible or would change the file (a folder the user
+ * cannot write, another user's file, a file with a second name), it is
+ * written over the file itself with the old text kept to put back.  Either
+ * way the file keeps its owner, group, mode and names, and when writing fails
+ * the previous text stays whole.
  * Returns 0; EU_E_WRITE_BACK when the collection held changes (a set added,
- * replaced or removed) and writing them failed, for example in a folder where
- * no file can be made or on a channel opened for reading only; the message
- * "data sets not written back: the sensor file was left as it was" then also
- * goes to standard error, as it does when EUClose writes a collection back. */
+ * replaced or removed) and writing them failed, for example on a full disk
+ * or on a channel opened for reading only; the message "data sets not written
+ * back: the sensor file was left as it was" then also goes to standard error,
+ * as it does when EUClose writes a collection back. */
 ORVELA_EXPORT int EUcloseDataSets(EUHandle* h, EUDataSetCollection** c);
 
 ORVELA_EXTERN_C_END

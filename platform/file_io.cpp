@@ -60,6 +60,37 @@ bool SeekFile(int fd, int64_t offset) { return lseek(fd, static_cast<off_t>(offs
 
 bool TruncateFile(int fd, int64_t length) { return ftruncate(fd, static_cast<off_t>(length)) == 0; }
 
+bool ReserveFile(int fd, int64_t length) {
+  if (length <= 0) return true;
+  const int rc = posix_fallocate(fd, 0, static_cast<off_t>(length));
+  // Without support for reserving, the caller's writes find out themselves.
+  return rc == 0 || rc == EOPNOTSUPP || rc == ENOSYS;
+}
+
+bool ReadWholeFile(int fd, std::string* bytes) {
+  struct stat st {};
+  if (bytes == nullptr || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  std::string content;
+  char block[64 * 1024];
+  off_t at = 0;
+  try {
+    for (;;) {
+      const ssize_t n = pread(fd, block, sizeof block, at);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (n == 0) break;
+      content.append(block, static_cast<size_t>(n));
+      at += n;
+    }
+  } catch (...) {
+    return false;  // no memory for the content
+  }
+  bytes->swap(content);
+  return true;
+}
+
 bool SyncFile(int fd) { return fsync(fd) == 0; }
 
 bool IsReadOnly(int fd) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace orvela::platform {
 
@@ -38,6 +39,18 @@ bool SeekFile(int fd, int64_t offset);
 
 // Cuts (or extends) the file to `length` bytes.  Returns true on success.
 bool TruncateFile(int fd, int64_t length);
+
+// Makes sure the file has storage for `length` bytes, growing it to that
+// length when it is shorter (the new bytes read as zeros); the bytes it holds
+// are not touched.  Returns true on success, or when the file system cannot
+// reserve storage ahead (then a later write may still run out of room);
+// false when the room is not there (a full disk, the process's file size
+// limit).
+bool ReserveFile(int fd, int64_t length);
+
+// Reads the whole content of a regular file from its start, without moving
+// the descriptor's position.  Returns true with the bytes in *bytes.
+bool ReadWholeFile(int fd, std::string* bytes);
 
 // Forces the file's data to the storage device.  Returns true on success.
 bool SyncFile(int fd);

@@ -25,20 +25,34 @@ std::string DescriptorPath(int fd) {
   return path;
 }
 
-int CreateSiblingTemp(const std::string& path, std::string* temp_path) {
-  if (path.empty() || temp_path == nullptr) return -1;
+int CreateReplacement(int fd, const std::string& path, std::string* temp_path) {
+  struct stat original {};
+  if (path.empty() || temp_path == nullptr || fstat(fd, &original) != 0 || !S_ISREG(original.st_mode) ||
+      original.st_nlink != 1) {
+    return -1;
+  }
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string pattern = folder + "." + name + ".XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
-  const int fd = mkostemp(buffer.data(), O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0) fchmod(fd, info.st_mode & 07777);
+  const int temp = mkostemp(buffer.data(), O_CLOEXEC);
+  if (temp < 0) return -1;
+  struct stat made {};
+  bool same = fstat(temp, &made) == 0;
+  // The owner first: changing it may clear the set-user and set-group bits,
+  // which the mode then puts back.
+  if (same && (made.st_uid != original.st_uid || made.st_gid != original.st_gid))
+    same = fchown(temp, original.st_uid, original.st_gid) == 0;
+  if (same) same = fchmod(temp, original.st_mode & 07777) == 0;
+  if (!same) {
+    close(temp);
+    unlink(buffer.data());
+    return -1;
+  }
   temp_path->assign(buffer.data());
-  return fd;
+  return temp;
 }
 
 bool CommitReplacement(const std::string& temp_path, const std::string& path) {

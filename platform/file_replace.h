@@ -1,6 +1,9 @@
 // Replacing a file safely: the new content is written to a temporary file in
 // the same folder and renamed over the old file only once it is complete, so
-// a failure at any point leaves the old file as it was.
+// a failure at any point leaves the old file as it was.  The rename gives the
+// name a new file, so it is used only where that new file is the old one in
+// all that matters: the same owner, group and permission bits, and no other
+// name (hard link) that would keep the old content.
 #ifndef ORVELA_PLATFORM_FILE_REPLACE_H
 #define ORVELA_PLATFORM_FILE_REPLACE_H
 
@@ -12,11 +15,15 @@ namespace orvela::platform {
 // string when it has none (a pipe, a deleted file).
 std::string DescriptorPath(int fd);
 
-// Creates a new, empty temporary file beside `path` (same folder, name
-// ".<file name>.XXXXXX") with the permission bits of `path` when it exists.
+// Creates the temporary file that is to replace the regular file open as
+// `fd` and named `path`: new and empty, beside it (same folder, name
+// ".<file name>.XXXXXX"), with the file's owner, group and permission bits.
 // Returns its descriptor, opened for reading and writing, and stores its path
-// in *temp_path; -1 on failure.
-int CreateSiblingTemp(const std::string& path, std::string* temp_path);
+// in *temp_path; -1 when replacing by a rename is not possible or would
+// change the file: `fd` is no regular file or has more than one name, the
+// folder takes no new file, or the new file cannot be given the owner or group
+// (another user's file, a group the process is not in).
+int CreateReplacement(int fd, const std::string& path, std::string* temp_path);
 
 // Renames `temp_path` over `path` in one step and makes the rename durable.
 // Returns true on success; on failure `path` is unchanged.

@@ -4,7 +4,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -352,21 +354,107 @@ TEST_F(DataSetsTest, NothingChangedNothingWritten) {
   }
 }
 
-// A folder where no file can be made keeps the old file and says so.
-TEST_F(DataSetsTest, ReadOnlyFolderKeepsTheFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind the superuser";
+// Runs `body` in a child process; as the user and group `uid` when this
+// process is the superuser and uid is another.  Returns the child's exit
+// code, or -1 when it did not end normally.
+int InChild(uid_t uid, const std::function<int()>& body) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (geteuid() == 0 && uid != 0 && (setgroups(0, nullptr) != 0 || setgid(uid) != 0 || setuid(uid) != 0))
+      _exit(90);
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// A change is saved wherever the user could save it by editing the sensor
+// file, and the file stays what it was: owner, group, mode and every name.
+TEST_F(DataSetsTest, ChangesAreSavedKeepingTheFileWhatItIs) {
+  const bool root = geteuid() == 0;
+  const uid_t self = geteuid();
+  const uid_t nobody = 65534;
+  enum Who { kAnyone, kRootOnly, kOthersOnly };
+  const struct Case {
+    const char* name;
+    Who who;             // which test process can arrange the case
+    mode_t folder_mode;
+    uid_t owner;         // of the file (and its group, of the same number)
+    mode_t file_mode;
+    uid_t saver;         // the user who makes the change
+    bool second_name;    // the file has a hard link
+  } cases[] = {
+      {"a folder the saver cannot write", kRootOnly, 0755, self, 0666, nobody, false},
+      {"a folder the saver cannot write", kOthersOnly, 0555, self, 0644, self, false},
+      {"another user's file in a folder the saver can write", kRootOnly, 0777, self, 0666, nobody, false},
+      {"another user's file saved by the superuser", kRootOnly, 0755, nobody, 0640, self, false},
+      {"a file with a second name", kAnyone, 0755, self, 0640, self, true},
+  };
+  const std::string before = Fixture("two_sets.xml");
+  const fs::path other_name = dir_ / "linked.xml";
+  for (const Case& k : cases) {
+    if ((k.who == kRootOnly && !root) || (k.who == kOthersOnly && root)) continue;
+    fs::remove(other_name);
+    Put(before);
+    ASSERT_EQ(chmod(file_.c_str(), k.file_mode), 0);
+    if (k.owner != self) {
+      ASSERT_EQ(chown(file_.c_str(), k.owner, k.owner), 0);
+    }
+    if (k.second_name) fs::create_hard_link(file_, other_name);
+    struct stat was {};
+    ASSERT_EQ(stat(file_.c_str(), &was), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), k.folder_mode), 0);
+    const int exit_code = InChild(k.saver, [&] {
+      EUDataSetCollection* c = nullptr;
+      if (Open(&c) != 0) return 2;
+      if (Set(c, "new", {1.0}, {2.0}) != 0) return 3;
+      return h_->ops.closeDataSets(h_, &c) == 0 ? 0 : 4;
+    });
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    EXPECT_EQ(exit_code, 0) << k.name;
+    const std::string after = Slurp(file_);
+    EXPECT_NE(after.find("<DataSet ID=\"new\""), std::string::npos) << k.name << ": the change is saved";
+    EXPECT_NE(after.find("<DataSet ID=\"alpha\""), std::string::npos) << k.name;
+    struct stat is {};
+    ASSERT_EQ(stat(file_.c_str(), &is), 0);
+    EXPECT_EQ(is.st_uid, was.st_uid) << k.name;
+    EXPECT_EQ(is.st_gid, was.st_gid) << k.name;
+    EXPECT_EQ(is.st_mode, was.st_mode) << k.name;
+    EXPECT_EQ(is.st_nlink, was.st_nlink) << k.name;
+    if (k.second_name) {
+      EXPECT_EQ(Slurp(other_name), after) << k.name << ": both names show the change";
+    }
+    EXPECT_EQ(Entries(), k.second_name ? 2u : 1u) << k.name << ": no temporary file left";
+  }
+}
+
+// Where the new text is written over the file itself, a write that fails (the
+// file size limit of the process stands in for a full disk) leaves the old
+// text whole, under both names.
+TEST_F(DataSetsTest, FailingWriteOverTheFileItselfKeepsTheOldText) {
   const std::string before = Fixture("two_sets.xml");
   Put(before);
-  EUDataSetCollection* c = nullptr;
-  ASSERT_EQ(Open(&c), 0);
-  ASSERT_EQ(Set(c, "new", {1.0}, {2.0}), 0);
-  fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::remove);
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(h_->ops.closeDataSets(h_, &c), EU_E_WRITE_BACK);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), kNotWritten);
-  fs::permissions(dir_, fs::perms::owner_write, fs::perm_options::add);
+  const fs::path other_name = dir_ / "linked.xml";
+  fs::create_hard_link(file_, other_name);  // a rename would cut it off
+  const int exit_code = InChild(geteuid(), [&] {
+    signal(SIGXFSZ, SIG_IGN);
+    EUDataSetCollection* c = nullptr;
+    if (Open(&c) != 0) return 2;
+    std::vector<double> values(5000, 1.5);
+    if (Set(c, "big", values, values) != 0) return 3;
+    struct rlimit limit = {64 * 1024, 64 * 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    ::testing::internal::CaptureStderr();
+    const int rc = h_->ops.closeDataSets(h_, &c);
+    const bool told = ::testing::internal::GetCapturedStderr() == kNotWritten;
+    return rc == EU_E_WRITE_BACK && told ? 0 : 4;
+  });
+  EXPECT_EQ(exit_code, 0);
   EXPECT_EQ(Slurp(file_), before);
-  EXPECT_EQ(Entries(), 1u);
+  EXPECT_EQ(Slurp(other_name), before);
+  EXPECT_EQ(Entries(), 2u);
 }
 
 TEST_F(DataSetsTest, MemoryChannel) {

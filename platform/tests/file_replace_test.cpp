@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "file_io.h"
 #include "file_replace.h"
@@ -39,30 +40,78 @@ TEST_F(FileReplaceTest, DescriptorPathNamesTheOpenFile) {
   EXPECT_EQ(DescriptorPath(-1), "");
 }
 
-TEST_F(FileReplaceTest, TempBesideIsRenamedOverTheFileKeepingItsMode) {
+TEST_F(FileReplaceTest, TempBesideIsRenamedOverTheFileKeepingWhatItIs) {
+  // Another owner and group only where this process may give them away.
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(path_.c_str(), 65534, 65534), 0);
+  }
+  struct stat before {};
+  ASSERT_EQ(stat(path_.c_str(), &before), 0);
+  const int fd = OpenFile(path_.c_str(), {.read = true, .write = true});
   std::string temp;
-  const int fd = CreateSiblingTemp(path_.string(), &temp);
-  ASSERT_GE(fd, 0);
+  const int temp_fd = CreateReplacement(fd, path_.string(), &temp);
+  ASSERT_GE(temp_fd, 0);
   EXPECT_EQ(fs::path(temp).parent_path(), dir_);
   EXPECT_EQ(Slurp(path_), "old");  // nothing changes before the commit
-  ASSERT_EQ(WriteFile(fd, "new", 3), 3);
-  ASSERT_TRUE(CloseFile(fd));
+  ASSERT_EQ(WriteFile(temp_fd, "new", 3), 3);
+  ASSERT_TRUE(CloseFile(temp_fd));
   ASSERT_TRUE(CommitReplacement(temp, path_.string()));
+  CloseFile(fd);
   EXPECT_EQ(Slurp(path_), "new");
   EXPECT_FALSE(fs::exists(temp));
-  struct stat info {};
-  stat(path_.c_str(), &info);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  struct stat after {};
+  ASSERT_EQ(stat(path_.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mode & 07777, 0640u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+}
+
+// Where a rename would make the name another file, there is no replacement.
+TEST_F(FileReplaceTest, NoReplacementForWhatARenameWouldChange) {
+  std::string temp = "untouched";
+  const fs::path link = dir_ / "other name.xml";
+  fs::create_hard_link(path_, link);
+  int fd = OpenFile(path_.c_str(), {.read = true, .write = true});
+  EXPECT_LT(CreateReplacement(fd, path_.string(), &temp), 0) << "a file with a second name";
+  CloseFile(fd);
+  fs::remove(link);
+  fd = OpenFile(dir_.c_str(), {.read = true});
+  EXPECT_LT(CreateReplacement(fd, dir_.string(), &temp), 0) << "a folder";
+  CloseFile(fd);
+  fd = OpenFile(path_.c_str(), {.read = true, .write = true});
+  EXPECT_LT(CreateReplacement(fd, (dir_ / "missing" / "x").string(), &temp), 0) << "a folder that is not there";
+  CloseFile(fd);
+  EXPECT_EQ(temp, "untouched");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1) << "no temporary file left";
 }
 
 TEST_F(FileReplaceTest, RemovedTempLeavesTheFile) {
   std::string temp;
-  const int fd = CreateSiblingTemp(path_.string(), &temp);
-  ASSERT_GE(fd, 0);
+  const int fd = OpenFile(path_.c_str(), {.read = true, .write = true});
+  const int temp_fd = CreateReplacement(fd, path_.string(), &temp);
+  ASSERT_GE(temp_fd, 0);
+  CloseFile(temp_fd);
   CloseFile(fd);
   EXPECT_TRUE(RemoveFile(temp));
   EXPECT_EQ(Slurp(path_), "old");
-  EXPECT_LT(CreateSiblingTemp((dir_ / "missing" / "x").string(), &temp), 0);
+}
+
+// The room for a longer text is reserved before any of the old one is
+// overwritten; the bytes already there stay as they are.
+TEST_F(FileReplaceTest, ReserveKeepsTheContentAndReadWholeFileReadsIt) {
+  const int fd = OpenFile(path_.c_str(), {.read = true, .write = true});
+  ASSERT_TRUE(SeekFile(fd, 1));
+  ASSERT_TRUE(ReserveFile(fd, 4096));
+  EXPECT_EQ(fs::file_size(path_), 4096u);
+  std::string content;
+  ASSERT_TRUE(ReadWholeFile(fd, &content));
+  EXPECT_EQ(content, std::string("old") + std::string(4093, '\0'));
+  EXPECT_EQ(FilePosition(fd), 1) << "the position stays";
+  ASSERT_TRUE(ReserveFile(fd, 2));
+  EXPECT_EQ(fs::file_size(path_), 4096u) << "reserving never shortens";
+  CloseFile(fd);
+  EXPECT_FALSE(ReadWholeFile(-1, &content));
 }
 
 }  // namespace

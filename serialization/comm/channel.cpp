@@ -33,7 +33,12 @@ int Read(CommHandle* handle, void* buffer, int count) {
   Channel* c = ChannelOf(handle);
   if (c == nullptr || buffer == nullptr || count < 0) return COMM_E_ARGUMENT;
   if (!c->memory_) {
-    if (c->rewrite_ == Rewrite::kActive && !FlushPending(c)) return -1;
+    if (c->rewrite_ == Rewrite::kActive) {
+      // Over the file itself nothing is written before the end: what lies
+      // there now is the old content.
+      if (c->in_place_) return COMM_E_REWRITE;
+      if (!FlushPending(c)) return -1;
+    }
     return c->read_(handle, buffer, count);
   }
   if (c->at_ >= c->bytes_.size()) return COMM_E_END;
@@ -70,7 +75,8 @@ int Write(CommHandle* handle, const void* buffer, int count) {
       c->write_failed_ = true;
       return COMM_E_NOMEM;
     }
-    if (c->pending_.size() >= kRewriteBuffer && !FlushPending(c)) return COMM_E_REWRITE;
+    // Over the file itself the whole new content waits for the end.
+    if (!c->in_place_ && c->pending_.size() >= kRewriteBuffer && !FlushPending(c)) return COMM_E_REWRITE;
     return count;
   }
   return c->write_(handle, buffer, count);
@@ -88,13 +94,18 @@ int64_t Position(CommHandle* handle) {
 /*
  *----------------------------------------------------------------------
  * PrepareRewrite --
- *   First of the two rewrite calls: for a file, opens a temporary file
- *   beside it that collects the new content.
+ *   First of the two rewrite calls.  For a file, opens a temporary file
+ *   beside it that collects the new content, when renaming it over the
+ *   file keeps what the file is (owner, group, mode, its only name);
+ *   otherwise keeps the file's content, so that the new one can be written
+ *   over the file itself and the old one put back should that fail.
  * Results:
- *   COMM_OK, or COMM_E_REWRITE for a file opened read-only, one without
- *   a name, or no temporary file (every later write then fails).
+ *   COMM_OK, or COMM_E_REWRITE for a file opened read-only, one that is
+ *   not a regular file, or one whose content cannot be read (every later
+ *   write then fails).
  * Side effects:
- *   The handle's descriptor is the temporary file's until CommFreeHandle.
+ *   With a temporary file, the handle's descriptor is the temporary
+ *   file's until CommFreeHandle.
  *----------------------------------------------------------------------
  */
 int PrepareRewrite(CommHandle* handle) {
@@ -113,21 +124,25 @@ int PrepareRewrite(CommHandle* handle) {
     c->rewrite_ = Rewrite::kActive;
     return COMM_OK;
   }
-  // A file opened for reading only is not rewritten behind its reader's back;
-  // a channel without a named file cannot be replaced safely.
-  std::string path;
-  int temp_fd = -1;
-  if (handle->fd >= 0 && !platform::IsReadOnly(handle->fd)) {
-    path = platform::DescriptorPath(handle->fd);
-    if (!path.empty()) temp_fd = platform::CreateSiblingTemp(path, &c->temp_path_);
-  }
-  if (temp_fd < 0) {
+  // A file opened for reading only is not rewritten behind its reader's back.
+  if (handle->fd < 0 || platform::IsReadOnly(handle->fd)) {
     c->rewrite_ = Rewrite::kRefused;
     return COMM_E_REWRITE;
   }
-  c->original_fd_ = handle->fd;
-  c->original_path_ = std::move(path);
-  handle->fd = temp_fd;
+  std::string path = platform::DescriptorPath(handle->fd);
+  const int temp_fd = path.empty() ? -1 : platform::CreateReplacement(handle->fd, path, &c->temp_path_);
+  if (temp_fd >= 0) {
+    c->original_fd_ = handle->fd;
+    c->original_path_ = std::move(path);
+    handle->fd = temp_fd;
+  } else if (platform::ReadWholeFile(handle->fd, &c->saved_bytes_)) {
+    // Written where it is: the change is saved wherever the user could save
+    // it by editing the file.
+    c->in_place_ = true;
+  } else {
+    c->rewrite_ = Rewrite::kRefused;
+    return COMM_E_REWRITE;
+  }
   c->rewrite_ = Rewrite::kActive;
   return COMM_OK;
 }
@@ -152,6 +167,11 @@ int AbandonRewrite(CommHandle* handle) {
   if (c->rewrite_ == Rewrite::kActive) {
     if (c->memory_) {
       c->bytes_.swap(c->saved_bytes_);
+    } else if (c->in_place_) {
+      // Nothing of the new content has reached the file yet.
+      c->pending_.clear();
+      c->saved_bytes_.clear();
+      c->in_place_ = false;
     } else {
       c->pending_.clear();
       platform::CloseFile(handle->fd);
@@ -180,21 +200,83 @@ std::unique_ptr<Channel> NewChannel() {
   return c;
 }
 
+// Hands `bytes` to the transport from the start of the file.  Returns true
+// when the transport took them all.
+bool WriteFromStart(Channel* c, const std::string& bytes) {
+  CommHandle* handle = &c->handle_;
+  if (!platform::SeekFile(handle->fd, 0)) return false;
+  for (size_t at = 0; at < bytes.size();) {
+    const int size = static_cast<int>(std::min(bytes.size() - at, kRewriteBuffer));
+    if (c->write_(handle, bytes.data() + at, size) != size) return false;
+    at += static_cast<size_t>(size);
+  }
+  return true;
+}
+
+/*
+ *----------------------------------------------------------------------
+ * FinishInPlace --
+ *   Writes the new content over the file itself: room for it first (so
+ *   that a full disk stops the rewrite before any old byte is touched),
+ *   then the bytes, then the cut at their end.  When a write fails part
+ *   way, the old content is written back and the file cut to its length.
+ * Results:
+ *   true when the new content is in the file.
+ * Side effects:
+ *   Moves the descriptor's position.
+ *----------------------------------------------------------------------
+ */
+bool FinishInPlace(Channel* c) {
+  CommHandle* handle = &c->handle_;
+  const std::string& text = c->pending_;
+  const std::string& old = c->saved_bytes_;
+  const auto old_size = static_cast<int64_t>(old.size());
+  if (c->write_failed_) return false;
+  if (text.size() > old.size() && !platform::ReserveFile(handle->fd, static_cast<int64_t>(text.size()))) {
+    platform::TruncateFile(handle->fd, old_size);  // drops whatever part was reserved
+    return false;
+  }
+  if (WriteFromStart(c, text) && platform::TruncateFile(handle->fd, static_cast<int64_t>(text.size())) &&
+      platform::SyncFile(handle->fd)) {
+    return true;
+  }
+  // Part of the old content may be overwritten: it is put back whole.
+  if (WriteFromStart(c, old)) platform::TruncateFile(handle->fd, old_size);
+  platform::SyncFile(handle->fd);
+  return false;
+}
+
 /*
  *----------------------------------------------------------------------
  * FinishRewrite --
  *   Completes a rewrite in progress: the temporary file takes the old
  *   one's place only when every write succeeded, it reached the disk and
- *   it closed.
+ *   it closed; a rewrite over the file itself leaves either the new
+ *   content or the old one.
  * Results:
  *   COMM_OK, or COMM_E_CLOSE when the new content was not put in place.
  * Side effects:
- *   The temporary file is renamed over the old file or removed; both
+ *   The temporary file is renamed over the old file or removed; the
  *   descriptors are closed.
  *----------------------------------------------------------------------
  */
 int FinishRewrite(Channel* c) {
   CommHandle* handle = &c->handle_;
+  if (c->in_place_) {
+    bool ok = FinishInPlace(c);
+    const size_t end = ok ? c->pending_.size() : c->saved_bytes_.size();
+    c->pending_.clear();
+    c->saved_bytes_.clear();
+    // The transport's close cuts the file at the position: it must be the end
+    // of the content the file now holds, whatever step failed.
+    if (!platform::SeekFile(handle->fd, static_cast<int64_t>(end))) ok = false;
+    if (c->close_(handle) != 0) ok = false;
+    if (handle->fd >= 0) {
+      platform::CloseFile(handle->fd);
+      handle->fd = -1;
+    }
+    return ok ? COMM_OK : COMM_E_CLOSE;
+  }
   bool ok = FlushPending(c) && platform::SyncFile(handle->fd);
   // The transport's close cuts the temporary file at its end and closes it.
   if (c->close_(handle) != 0) ok = false;

@@ -31,11 +31,17 @@ struct Channel {
   bool memory_ = false;
   std::string bytes_;
   size_t at_ = 0;
-  std::string saved_bytes_;  // the content before a rewrite, restored when it is given up
+  // The content before a rewrite: restored when a rewrite of memory is
+  // given up, or when one written over the file itself fails.
+  std::string saved_bytes_;
   // Rewriting.
   bool written_ = false;
   Rewrite rewrite_ = Rewrite::kNone;
   bool write_failed_ = false;
+  // A file is rewritten through a temporary file renamed over it, or, where
+  // the rename is not possible or would change the file (a folder that takes
+  // no new file, another owner, a second name), over the file itself.
+  bool in_place_ = false;
   int original_fd_ = -1;
   std::string original_path_;
   std::string temp_path_;

@@ -9,8 +9,15 @@
  * Rewriting.  A caller that replaces the whole content calls prepareRewrite
  * and rewind, then writes the new content.  For a file the new bytes go to a
  * temporary file beside it, and only CommFreeHandle puts that file in place
- * (one rename), after every write succeeded and the file was closed.  A failed
- * write, abandonRewrite, or a failure while closing leaves the old file as it
+ * (one rename), after every write succeeded and the file was closed.  Where
+ * that rename is not possible or would change the file (a folder that takes
+ * no new file, an owner or group the new file cannot be given, a second name
+ * that would keep the old content), the new content is collected whole and
+ * CommFreeHandle writes it over the file itself, after reserving the room for
+ * it; should a write fail part way, the old content, kept in memory, is
+ * written back.  So the file keeps its owner, group, mode and names, and is
+ * saved wherever it could be saved by editing it.  A failed write,
+ * abandonRewrite, or a failure while closing leaves the old content as it
  * was.
  *
  * All functions use the C calling convention and never throw.
@@ -62,8 +69,11 @@ struct CommHandle {
   /* Returns the byte position of the channel, or -1 when it has none. */
   int64_t (*position)(CommHandle* handle);
   /* The two calls, in this order, that start a rewrite; afterwards writing
-   * starts at the beginning of the content.  Return 0 or COMM_E_REWRITE (then
-   * every write fails until CommFreeHandle, and the old content stays). */
+   * starts at the beginning of the content.  Return 0 or COMM_E_REWRITE (a
+   * file opened for reading only, no regular file, or one whose content
+   * cannot be read: then every write fails until CommFreeHandle, and the old
+   * content stays).  While a file is rewritten over itself, reads fail with
+   * COMM_E_REWRITE. */
   int (*prepareRewrite)(CommHandle* handle);
   int (*rewind)(CommHandle* handle);
   /* Gives up a rewrite: the new content is dropped, the old one stays, and
@@ -106,7 +116,8 @@ ORVELA_EXPORT int CommMemoryContents(void* handle, const char** bytes, int* size
  * closed through the transport's CommClose (which for a file cuts it at the
  * current position); a rewrite in progress is completed: the temporary file
  * is synced and closed, then renamed over the old file, or removed when
- * anything failed.
+ * anything failed; a rewrite over the file itself writes the new content, or
+ * the old one again when that fails, and cuts the file at its end.
  * Returns 0, COMM_E_CLOSE (a rewrite could not be put in place or the
  * transport's close failed; the old file is intact after a failed rewrite),
  * COMM_E_REWRITE (a rewrite was refused or abandoned; the old file is intact)
