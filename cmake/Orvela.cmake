@@ -13,8 +13,11 @@
 #   orvela_public_headers(LIBRARY DESCRIPTION text HEADERS ...)
 #       Installs a library's public headers under PREFIX/include/orvela and a
 #       pkg-config file LIBRARY.pc for programs outside the product.
-#   orvela_test(NAME SOURCES ... [LINK ...] [LABELS ...] [WORKING_DIRECTORY dir])
-#       A GoogleTest program in build/bin whose cases are registered with CTest.
+#   orvela_test(NAME SOURCES ... [LINK ...] [LABELS ...] [WORKING_DIRECTORY dir]
+#               [RESOURCE_LOCK name ...])
+#       A GoogleTest program in build/bin whose cases are registered with CTest
+#       (with RESOURCE_LOCK, never at the same time as another test holding
+#       the same lock).
 #   orvela_test_library(NAME SOURCES ... [LINK ...])
 #       A shared library NAME.so in build/bin that only tests load (a plug-in or
 #       a probe); not installed.  Give it a name no product library can have.
@@ -248,9 +251,15 @@ function(orvela_test name)
   if(NOT ORVELA_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY" "SOURCES;LINK;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "WORKING_DIRECTORY" "SOURCES;LINK;LABELS;RESOURCE_LOCK" ${ARGN})
   if(NOT ARG_WORKING_DIRECTORY)
     set(ARG_WORKING_DIRECTORY ${ORVELA_BIN_DIR})
+  endif()
+  # RESOURCE_LOCK names what the program's cases share with other tests (a
+  # file of the build), so that CTest never runs two of them at once.
+  set(lock_properties)
+  if(ARG_RESOURCE_LOCK)
+    set(lock_properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()
   _orvela_target(${name} EXECUTABLE)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
@@ -258,7 +267,7 @@ function(orvela_test name)
                              ORVELA_BIN_DIR="${ORVELA_BIN_DIR}")
   # Cases are named "<program>.<suite>.<case>", so `ctest -R <program>` selects one program.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY} TEST_PREFIX "${name}." NO_PRETTY_VALUES
-                       PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+                       PROPERTIES ${lock_properties} LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
 endfunction()
 
 function(orvela_test_library name)
