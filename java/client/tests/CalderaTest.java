@@ -1,10 +1,15 @@
 package com.morvanex.tests;
 
+import com.morvanex.client.OrvelaClient;
 import com.morvanex.util.Caldera;
 
+import java.io.ByteArrayOutputStream;
 import java.io.File;
+import java.io.PrintStream;
 import java.lang.reflect.Field;
+import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
+import java.util.Arrays;
 
 /** The data-set bridge: handles, edge cases and a round trip through a real
  *  sensor file in the folder given as the first argument. */
@@ -86,6 +91,71 @@ public final class CalderaTest {
         again.remove("gauge");
         t.check("remove drops a set", again.getSize() == 1, "size " + again.getSize());
         again.close();
+
+        fileNamesThatAUrlWouldSplit(t, new File(dir, "names"));
         t.finish();
+    }
+
+    static void deleteTree(File f) {
+        File[] children = f.listFiles();
+        if (children != null) {
+            for (File child : children) {
+                deleteTree(child);
+            }
+        }
+        f.delete();
+    }
+
+    static final String ONE_SET = "<DataSets formatter=\"calnest://DataSets\">\n"
+            + "<DataSet ID=\"probe\" formatter=\"calnest://DataSet\">\n"
+            + "<DataPoints formatter=\"calnest://DataPoints\">\n"
+            + "<DataPoint formatter=\"calnest://DataPoint\">\n"
+            + "<volts>1.000000</volts>\n<eus>2.000000</eus>\n"
+            + "</DataPoint>\n</DataPoints>\n</DataSet>\n</DataSets>\n";
+
+    /** The client lists the sensor file it is given, whatever characters its
+     *  name holds, and touches no other file. */
+    static void fileNamesThatAUrlWouldSplit(TestCase t, File root) throws Exception {
+        deleteTree(root);  // what an earlier run left
+        String[] names = {"pct%41.xml", "q?x.xml", "h#x.xml", "two words.xml", "a+b;c=d&e@f:g.xml"};
+        for (int i = 0; i < names.length; ++i) {
+            File dir = new File(root, Integer.toString(i));
+            dir.mkdirs();
+            File sensor = new File(dir, names[i]);
+            Files.write(sensor.toPath(), ONE_SET.getBytes(StandardCharsets.US_ASCII));
+            PrintStream saved = System.out;
+            ByteArrayOutputStream out = new ByteArrayOutputStream();
+            System.setOut(new PrintStream(out, true, "UTF-8"));
+            try {
+                OrvelaClient.main(new String[] {sensor.getPath()});
+            } finally {
+                System.setOut(saved);
+            }
+            String printed = out.toString("UTF-8");
+            t.check("the client reads " + names[i],
+                    printed.contains(": 1 data sets") && printed.contains("  probe: 1 points"), printed);
+            String[] files = dir.list();
+            t.check("the client makes no other file beside " + names[i],
+                    files != null && files.length == 1 && files[0].equals(names[i]),
+                    files == null ? "null" : Arrays.toString(files));
+            t.check(names[i] + " is left as it was",
+                    new String(Files.readAllBytes(sensor.toPath()), StandardCharsets.US_ASCII).equals(ONE_SET),
+                    "changed");
+        }
+
+        // A change made through the URL of such a name lands in that file.
+        File dir = new File(root, "change");
+        dir.mkdirs();
+        File sensor = new File(dir, "pct%41 q?x#y.xml");
+        Caldera c = new Caldera(Caldera.sensorURL(sensor));
+        c.open();
+        c.set("made", new double[][] {{1.0}, {2.0}});
+        c.close();
+        String[] files = dir.list();
+        t.check("a set is saved in the file the URL was formed from",
+                files != null && files.length == 1 && files[0].equals(sensor.getName())
+                        && new String(Files.readAllBytes(sensor.toPath()), StandardCharsets.US_ASCII)
+                                .contains("ID=\"made\""),
+                files == null ? "null" : Arrays.toString(files));
     }
 }

@@ -51,6 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"scheme_only", "markal://", 0, "markal", "", "", "", 0},
                       UrlCase{"sensor_file", "drover:///opt/orvela/program_files/sensor.xml?mode=\"r+\"", 0,
                               "drover", "", "/opt/orvela/program_files/sensor.xml", "?mode=\"r+\"", 0},
+                      // A file name with the characters that split a URL,
+                      // escaped as the Java client escapes it, comes back whole.
+                      UrlCase{"escaped_file_name",
+                              "drover:///tmp/pct%2541%20q%3Fx%23y%C3%BC.xml?mode=\"r+\"", 0, "drover", "",
+                              "/tmp/pct%41 q?x#y\xC3\xBC.xml", "?mode=\"r+\"", 0},
                       UrlCase{"relative_file", "drover://s.xml", 0, "drover", "s.xml", "", "", 0},
                       UrlCase{"host_and_path", "drover://host/dir/file.xml", 0, "drover", "host",
                               "/dir/file.xml", "", 0}),

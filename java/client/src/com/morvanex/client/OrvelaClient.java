@@ -39,7 +39,7 @@ public final class OrvelaClient {
             System.out.println("No sensor file.");
             return;
         }
-        Caldera sets = new Caldera("drover://" + new File(path).getAbsolutePath() + "?mode=\"r+\"");
+        Caldera sets = new Caldera(Caldera.sensorURL(new File(path)));
         sets.open();
         String[] ids = sets.getIds();
         if (ids == null) {

@@ -1,5 +1,8 @@
 package com.morvanex.util;
 
+import java.io.File;
+import java.nio.charset.StandardCharsets;
+
 /**
  * Calibration data sets of a sensor file, through the native engineering-units
  * library.  A data set crosses as two rows of equal length: row 0 the volts,
@@ -19,9 +22,38 @@ public class Caldera {
     /** URL of the sensor file opened by {@link #open()}. */
     private String sensorURLString;
 
-    /** A bridge on the sensor file at the given URL, for example "drover:///path/sensor.xml". */
+    /**
+     * A bridge on the sensor file at the given URL, for example
+     * "drover:///path/sensor.xml?mode=\"r+\"".  Characters of the path that a
+     * URL gives a meaning to ('%', '?', '#' and others) must be escaped; form
+     * the URL of a file with {@link #sensorURL(File)}.
+     */
     public Caldera(String sensorURL) {
         this.sensorURLString = sensorURL;
+    }
+
+    /**
+     * The URL of a sensor file, opened for reading and writing and created
+     * when missing: "drover://" with the file's absolute path, in which every
+     * byte of its UTF-8 form other than letters, digits, '/', '-', '.', '_'
+     * and '~' is escaped as %XX, so that the native URL splitter gives back
+     * exactly this path ("pct%41.xml" stays itself, "q?x.xml" is not cut at
+     * the '?').
+     */
+    public static String sensorURL(File file) {
+        byte[] path = file.getAbsolutePath().getBytes(StandardCharsets.UTF_8);
+        StringBuilder url = new StringBuilder("drover://");
+        for (byte b : path) {
+            int c = b & 0xFF;
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/'
+                    || c == '-' || c == '.' || c == '_' || c == '~') {
+                url.append((char) c);
+            } else {
+                url.append('%').append(Character.toUpperCase(Character.forDigit(c >> 4, 16)))
+                        .append(Character.toUpperCase(Character.forDigit(c & 0xF, 16)));
+            }
+        }
+        return url.append("?mode=\"r+\"").toString();
     }
 
     public String getSensorURL() {
