@@ -12,7 +12,9 @@ namespace {
 
 using orvela::caldera::HandleAdd;
 using orvela::caldera::HandleGet;
+using orvela::caldera::HandleKind;
 using orvela::caldera::HandleRemove;
+using orvela::caldera::HandleRemoveOwnedBy;
 
 constexpr const char* kLibField = "euLibHandle";
 constexpr const char* kDataSetField = "euDataSetHandle";
@@ -41,7 +43,12 @@ IntField ReadIntField(JNIEnv* env, jobject self, const char* name) {
   return f;
 }
 
-// The handle and the collection named by the object's fields, both present.
+// The EU handle whose number the object's field holds, or null.
+EUHandle* EuHandle(int number) { return static_cast<EUHandle*>(HandleGet(HandleKind::kEuHandle, number)); }
+
+// The handle and the collection named by the object's fields, both present
+// and belonging together (a collection is only used with the handle it was
+// opened on).
 struct Handles {
   EUHandle* eu = nullptr;
   EUDataSetCollection* collection = nullptr;
@@ -54,8 +61,12 @@ Handles ReadHandles(JNIEnv* env, jobject self) {
   if (!lib.ok || lib.value == 0) return h;
   IntField sets = ReadIntField(env, self, kDataSetField);
   if (!sets.ok || sets.value == 0) return h;
-  h.eu = static_cast<EUHandle*>(HandleGet(lib.value));
-  h.collection = static_cast<EUDataSetCollection*>(HandleGet(sets.value));
+  EUHandle* eu = EuHandle(lib.value);
+  void* owner = nullptr;
+  auto* collection = static_cast<EUDataSetCollection*>(HandleGet(HandleKind::kDataSets, sets.value, &owner));
+  if (eu == nullptr || collection == nullptr || owner != eu) return h;
+  h.eu = eu;
+  h.collection = collection;
   return h;
 }
 
@@ -132,11 +143,11 @@ extern "C" {
 ORVELA_EXPORT JNIEXPORT void JNICALL Java_com_morvanex_util_Caldera_open(JNIEnv* env, jobject self) {
   IntField lib = ReadIntField(env, self, kLibField);
   if (!lib.ok) return;
-  EUHandle* h = static_cast<EUHandle*>(HandleGet(lib.value));
+  EUHandle* h = EuHandle(lib.value);  // null for a number that is not a live EU handle's
   if (lib.value == 0) {
     EUHandle* opened = nullptr;
     if (EUInit("basalt", &opened) >= 0 && opened != nullptr) {
-      const int number = HandleAdd(opened);
+      const int number = HandleAdd(HandleKind::kEuHandle, opened);
       if (number == 0) {
         EUClose(&opened);  // no room for its number: the handle cannot be kept
         return;
@@ -162,7 +173,7 @@ ORVELA_EXPORT JNIEXPORT void JNICALL Java_com_morvanex_util_Caldera_open(JNIEnv*
   if (chars.get() == nullptr) return;
   EUDataSetCollection* collection = nullptr;
   if (h->ops.openDataSets(h, chars.get(), &collection) >= 0 && collection != nullptr) {
-    const int number = HandleAdd(collection);
+    const int number = HandleAdd(HandleKind::kDataSets, collection, h);
     if (number == 0) {
       h->ops.closeDataSets(h, &collection);
       return;
@@ -174,16 +185,19 @@ ORVELA_EXPORT JNIEXPORT void JNICALL Java_com_morvanex_util_Caldera_open(JNIEnv*
 ORVELA_EXPORT JNIEXPORT void JNICALL Java_com_morvanex_util_Caldera_close(JNIEnv* env, jobject self) {
   IntField lib = ReadIntField(env, self, kLibField);
   if (!lib.ok || lib.value == 0) return;
-  EUHandle* h = static_cast<EUHandle*>(HandleGet(lib.value));
-  // EUClose writes the open collection back and releases it with the handle.
-  if (h != nullptr) EUClose(&h);
-  HandleRemove(lib.value);
+  EUHandle* h = EuHandle(lib.value);
+  if (h != nullptr) {
+    // EUClose writes the open collection back and releases it with the
+    // handle, so the numbers of both go.  A number that is no live handle's
+    // closes nothing: it may name a slot that now serves another object.
+    EUHandle* closed = h;
+    EUClose(&h);
+    HandleRemove(HandleKind::kEuHandle, lib.value);
+    HandleRemoveOwnedBy(closed);
+  }
   env->SetIntField(self, lib.id, 0);
   IntField sets = ReadIntField(env, self, kDataSetField);
-  if (sets.ok) {
-    HandleRemove(sets.value);
-    env->SetIntField(self, sets.id, 0);
-  }
+  if (sets.ok) env->SetIntField(self, sets.id, 0);
 }
 
 ORVELA_EXPORT JNIEXPORT jobjectArray JNICALL Java_com_morvanex_util_Caldera_get(JNIEnv* env, jobject self,
@@ -272,7 +286,7 @@ ORVELA_EXPORT JNIEXPORT jdoubleArray JNICALL Java_com_morvanex_util_Caldera_calc
                                                                                          jdoubleArray y) {
   IntField lib = ReadIntField(env, self, kLibField);
   if (!lib.ok || lib.value == 0 || x == nullptr || y == nullptr) return nullptr;
-  EUHandle* h = static_cast<EUHandle*>(HandleGet(lib.value));
+  EUHandle* h = EuHandle(lib.value);
   if (h == nullptr) return nullptr;
   const jsize n = env->GetArrayLength(x);
   // The fit reads n values of y: a shorter y would be read past its end.

@@ -20,6 +20,12 @@ public final class CalderaTest {
         return f.getInt(c);
     }
 
+    static void setField(Caldera c, String name, int value) throws Exception {
+        Field f = Caldera.class.getDeclaredField(name);
+        f.setAccessible(true);
+        f.setInt(c, value);
+    }
+
     public static void main(String[] args) throws Exception {
         TestCase t = new TestCase();
         File dir = new File(args[0]);
@@ -93,7 +99,63 @@ public final class CalderaTest {
         again.close();
 
         fileNamesThatAUrlWouldSplit(t, new File(dir, "names"));
+        numbersThatAreNotTheObjectsOwn(t, dir);
         t.finish();
+    }
+
+    /** Handle numbers are checked for their kind, their age and their pairing:
+     *  a number of the wrong kind, one whose object was closed (and whose slot
+     *  now serves another object) or another object's collection is refused,
+     *  and the method gives its failure result without touching anything. */
+    static void numbersThatAreNotTheObjectsOwn(TestCase t, File dir) throws Exception {
+        String urlA = Caldera.sensorURL(new File(dir, "a.xml"));
+        String urlB = Caldera.sensorURL(new File(dir, "b.xml"));
+        Files.deleteIfExists(new File(dir, "a.xml").toPath());
+        Files.deleteIfExists(new File(dir, "b.xml").toPath());
+
+        Caldera wrongKind = new Caldera(urlA);
+        wrongKind.open();
+        int sets = field(wrongKind, "euDataSetHandle");
+        setField(wrongKind, "euLibHandle", sets);
+        t.check("a data-set number as the EU handle: getSize is 0", wrongKind.getSize() == 0,
+                "size " + wrongKind.getSize());
+        t.check("a data-set number as the EU handle: calcPolyCoefs is null",
+                wrongKind.calcPolyCoefs(new double[] {0, 1}, new double[] {1, 3}) == null, "not null");
+        wrongKind.close();
+        t.check("a data-set number as the EU handle: close clears the fields",
+                field(wrongKind, "euLibHandle") == 0 && field(wrongKind, "euDataSetHandle") == 0, "fields left");
+
+        Caldera old = new Caldera(urlA);
+        old.open();
+        int oldLib = field(old, "euLibHandle");
+        int oldSets = field(old, "euDataSetHandle");
+        old.close();
+        Caldera b = new Caldera(urlB);
+        b.open();
+        b.set("kept", new double[][] {{1.0}, {2.0}});
+        setField(old, "euLibHandle", oldLib);
+        setField(old, "euDataSetHandle", oldSets);
+        t.check("stale numbers: getSize is 0", old.getSize() == 0, "size " + old.getSize());
+        old.close();
+        t.check("stale numbers: closing them leaves the object now using the slots", b.getSize() == 1,
+                "size " + b.getSize());
+
+        Caldera a = new Caldera(urlA);
+        a.open();
+        int own = field(a, "euDataSetHandle");
+        setField(a, "euDataSetHandle", field(b, "euDataSetHandle"));
+        a.set("foreign", new double[][] {{1.0}, {2.0}});
+        t.check("another object's collection: set does nothing", a.getSize() == 0 && b.getSize() == 1,
+                "sizes " + a.getSize() + ", " + b.getSize());
+        setField(a, "euDataSetHandle", own);
+        a.close();
+        b.close();
+        Caldera again = new Caldera(urlB);
+        again.open();
+        String[] ids = again.getIds();
+        t.check("the object using the slots still saves its own change",
+                ids != null && ids.length == 1 && ids[0].equals("kept"), ids == null ? "null" : String.join(",", ids));
+        again.close();
     }
 
     static void deleteTree(File f) {

@@ -9,6 +9,12 @@ import java.nio.charset.StandardCharsets;
  * row 1 the engineering-unit values.  Failures show as missing results (null,
  * 0, or nothing done); nothing is thrown from the native side.  An object must
  * not be used from two threads at once.
+ *
+ * The two int fields hold numbers of native objects, each checked at every
+ * call: a number of the wrong kind, one left from a closed object (whose
+ * native slot may serve another object by now) or another object's
+ * collection is refused like a missing one, and closing such numbers closes
+ * nothing.
  */
 public class Caldera {
     static {
