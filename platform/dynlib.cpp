@@ -83,7 +83,16 @@ void* ResolveSymbol(void* module, const char* symbol) {
 
 std::string ModuleFileName(const void* address) {
   Dl_info info{};
-  if (address == nullptr || dladdr(address, &info) == 0) return {};
+  struct link_map* map = nullptr;
+  if (address == nullptr || dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0)
+    return {};
+  // The dynamic linker names the program after its argv[0], which may be
+  // any text (exec -a) or a symbolic link elsewhere; the kernel knows the
+  // file that runs.
+  if (map != nullptr && map->l_name != nullptr && map->l_name[0] == '\0') {
+    std::string program = ProgramFileName();
+    if (!program.empty()) return program;
+  }
   if (info.dli_fname != nullptr && info.dli_fname[0] == '/') return info.dli_fname;
   return MappedFileName(address);
 }

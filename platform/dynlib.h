@@ -27,6 +27,8 @@ void* ResolveSymbol(void* module, const char* symbol);
 
 // Returns the absolute file name of the loaded module (library or program)
 // that contains `address`, or an empty string when no module contains it.
+// For the program itself this is its real file (ProgramFileName), whatever
+// argv[0] it was started with.
 std::string ModuleFileName(const void* address);
 
 // Returns the absolute file name of the running program, taken from the

@@ -19,6 +19,10 @@ const fs::path kJarDir = ORVTEST_JAR_DIR;
 
 enum class Runtime { kNone, kBeside, kJre, kRegistered };
 enum class Jar { kNone, kNullArgs, kNoMain, kNoManifest };
+// How the launcher is started: by its path; with an absolute argv[0] that
+// names no file of it (exec -a, some launchers); through a symbolic link in
+// another folder, by the link's absolute path.
+enum class Start { kPath, kOtherArgv0, kLinkElsewhere };
 
 struct Case {
   const char* name;
@@ -30,6 +34,7 @@ struct Case {
   int exit_code;
   const char* stdout_has;   // expected in the output, or null
   const char* stderr_has;   // expected in the error output; "" means it must be empty
+  Start start = Start::kPath;
 };
 
 std::string Slurp(const fs::path& p) {
@@ -97,9 +102,18 @@ TEST_P(LauncherTest, ExitCode) {
     fs::copy_file(kJarDir / jar, root_ / "work" / "orvelaclient.jar");
   }
 
+  const fs::path program = root_ / "app" / "bin" / "orvelarun";
+  std::string start = "'" + program.string() + "'";
+  if (c.start == Start::kOtherArgv0) {
+    start = "exec -a '" + (root_ / "elsewhere" / "bin" / "orvelarun").string() + "' " + start;
+  } else if (c.start == Start::kLinkElsewhere) {
+    fs::create_directories(root_ / "links" / "bin");
+    fs::create_symlink(program, root_ / "links" / "bin" / "orvelarun");
+    start = "'" + (root_ / "links" / "bin" / "orvelarun").string() + "'";
+  }
   const std::string command = "cd '" + (root_ / "work").string() + "' && ORVELA_REGISTRY='" + registry.string() +
-                              "' '" + (root_ / "app" / "bin" / "orvelarun").string() + "' >'" +
-                              (root_ / "out").string() + "' 2>'" + (root_ / "err").string() + "'";
+                              "' bash -c \"" + start + "\" >'" + (root_ / "out").string() + "' 2>'" +
+                              (root_ / "err").string() + "'";
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << c.name;
   EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << c.name << "\n" << Slurp(root_ / "err");
@@ -142,6 +156,11 @@ const Case kCases[] = {
     {"no client archive", Runtime::kBeside, nullptr, kServer, "jvm", Jar::kNone, 0, nullptr, "Exception"},
     {"archive without a manifest", Runtime::kBeside, nullptr, kServer, "jvm", Jar::kNoManifest, 0, nullptr, ""},
     {"archive without Main-Class", Runtime::kBeside, nullptr, kServer, "jvm", Jar::kNoMain, 0, nullptr, ""},
+    // The launcher finds the runtime beside its own file, however it was started.
+    {"argv0 naming another folder", Runtime::kBeside, nullptr, kServer, "jvm", Jar::kNullArgs, 0, kNullArgs, "",
+     Start::kOtherArgv0},
+    {"started through a link in another folder", Runtime::kBeside, nullptr, kServer, "jvm", Jar::kNullArgs, 0,
+     kNullArgs, "", Start::kLinkElsewhere},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, LauncherTest, ::testing::ValuesIn(kCases),
