@@ -2,8 +2,11 @@
 #include "registry.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
 namespace orvela::platform {
 namespace {
@@ -42,6 +45,56 @@ bool ParseQuoted(std::string_view s, std::string* text, size_t* used) {
   return false;
 }
 
+// Appends code point `c` to `out` as UTF-8.
+void AppendUtf8(uint32_t c, std::string* out) {
+  if (c < 0x80) {
+    out->push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// UTF-8 of UTF-16LE bytes; a lone surrogate becomes U+FFFD, an odd last
+// byte is dropped.
+std::string Utf8FromUtf16Le(std::string_view bytes) {
+  std::string out;
+  const size_t units = bytes.size() / 2;
+  auto unit = [&](size_t i) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[2 * i])) |
+           static_cast<uint32_t>(static_cast<unsigned char>(bytes[2 * i + 1])) << 8;
+  };
+  for (size_t i = 0; i < units; ++i) {
+    uint32_t c = unit(i);
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c < 0xE000) {
+      c = 0xFFFD;
+    }
+    AppendUtf8(c, &out);
+  }
+  return out;
+}
+
+// The text of a registry file as UTF-8: the registry editor exports UTF-16LE
+// with a byte order mark, text editors may put a UTF-8 mark first; without a
+// mark the bytes are taken as they are.
+std::string RegistryText(std::string bytes) {
+  if (bytes.starts_with("\xFF\xFE")) return Utf8FromUtf16Le(std::string_view(bytes).substr(2));
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
+  return bytes;
+}
+
 }  // namespace
 
 std::string RegistryFilePath() {
@@ -51,8 +104,9 @@ std::string RegistryFilePath() {
 
 RegistryResult ReadRegistryString(std::string_view key, std::string_view value_name, size_t room,
                                   std::string* out) {
-  std::ifstream in(RegistryFilePath());
-  if (!in) return RegistryResult::kNoKey;
+  std::ifstream file(RegistryFilePath(), std::ios::binary);
+  if (!file) return RegistryResult::kNoKey;
+  std::istringstream in(RegistryText(std::string(std::istreambuf_iterator<char>(file), {})));
   bool key_found = false;
   bool in_key = false;
   std::string line;

@@ -5,10 +5,12 @@
 //   [HKEY_LOCAL_MACHINE\Software\JavaSoft\Java Runtime Environment]
 //   "CurrentVersion"="1.3"
 //
-// Key and value names compare without regard to case.  A "name"="text" line is
-// a plain string value (\\ and \" are its escapes); any other form (hex(2):,
-// hex(7):, dword:, ...) is a value of another type.  A missing file is a
-// missing key.
+// The file is UTF-8 (an optional byte order mark is skipped) or, as the
+// registry editor exports it, UTF-16LE with its byte order mark; texts read
+// from it are UTF-8.  Key and value names compare without regard to case.  A
+// "name"="text" line is a plain string value (\\ and \" are its escapes); any
+// other form (hex(2):, hex(7):, dword:, ...) is a value of another type.  A
+// missing file is a missing key.
 #ifndef ORVELA_PLATFORM_REGISTRY_H
 #define ORVELA_PLATFORM_REGISTRY_H
 
