@@ -53,6 +53,9 @@ option(ORVELA_FUZZ_COVERAGE "Instrument every library for libFuzzer's coverage (
 if(ORVELA_FUZZ AND ORVELA_FUZZ_COVERAGE)
   # Without it libFuzzer sees only the target's own file, not the parser it calls.
   add_compile_options(-fsanitize=fuzzer-no-link)
+  # The fuzzers' customary mark of a build made only for fuzzing: limits
+  # that keep each input fast may be lowered under it (never in a release).
+  add_compile_definitions(FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
 endif()
 
 if(ORVELA_SANITIZE)

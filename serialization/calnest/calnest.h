@@ -53,7 +53,10 @@
 ORVELA_EXTERN_C_BEGIN
 
 #define CALNEST_NAME_ROOM 64        /* a data-set name: at most 63 characters */
-#define CALNEST_MAX_ELEMENTS 1048576 /* the largest numelements= accepted */
+/* The largest numelements= accepted, and the most points a tree may declare
+ * without reading them.  A fuzz build (FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION)
+ * accepts only 1024, so that no input keeps the fuzzer busy for long. */
+#define CALNEST_MAX_ELEMENTS 1048576
 
 /* Result codes, each defined once: symbol, value, meaning. */
 #define CALNEST_CODES(X)                                                                                                  \

@@ -245,11 +245,11 @@ int DataPointsCreate(void* o, const char*) {
   Object* self = Self(o);
   // Points declared by numelements= or taken from the record cost nothing in
   // the text but become array entries when the object is finalised; a tree
-  // may declare at most CALNEST_MAX_ELEMENTS of them, so that a few bytes of
+  // may declare at most kMaxDeclaredPoints of them, so that a few bytes of
   // hostile text cannot ask for gigabytes.  Points read from the text are
   // paid for by the text itself.
   Object* top = TopOf(self);
-  if (self->element_count_ > CALNEST_MAX_ELEMENTS - top->declared_points_) return CALNEST_E_VALUE;
+  if (self->element_count_ > kMaxDeclaredPoints - top->declared_points_) return CALNEST_E_VALUE;
   top->declared_points_ += self->element_count_;
   self->points_.clear();
   if (self->parent_ != nullptr) {

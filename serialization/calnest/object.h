@@ -46,6 +46,18 @@ using Resources = std::list<std::unique_ptr<std::byte[]>>;
 
 constexpr uint32_t kMagic = 0xCA1E5700u;
 
+// The most points one tree may declare without reading them (numelements=,
+// a record's count taken over again), each an array entry to allocate and
+// to write back.  A fuzz build (FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION,
+// set by fuzz/run.sh) takes far fewer, so that an input declaring the
+// release cap costs milliseconds instead of a minute under the sanitizers and
+// the fuzzer keeps exploring; releases keep CALNEST_MAX_ELEMENTS.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+constexpr int64_t kMaxDeclaredPoints = 1024;
+#else
+constexpr int64_t kMaxDeclaredPoints = CALNEST_MAX_ELEMENTS;
+#endif
+
 struct Object {
   DBFFormatter base{};  // module, reference count, the ten operations
   uint32_t magic_ = kMagic;

@@ -31,7 +31,7 @@ int ElementsInPath(const char* path, int64_t* n) {
   const char* at = std::strstr(path, "numelements=");
   if (at == nullptr) return 0;
   int value = 0;
-  if (std::sscanf(at + 12, "%d", &value) != 1 || value < 0 || value > CALNEST_MAX_ELEMENTS) {
+  if (std::sscanf(at + 12, "%d", &value) != 1 || value < 0 || value > kMaxDeclaredPoints) {
     return CALNEST_E_VALUE;
   }
   *n = value;
