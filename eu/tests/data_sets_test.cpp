@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -393,9 +394,22 @@ TEST_F(DataSetsTest, ChangesAreSavedKeepingTheFileWhatItIs) {
       {"a file with a second name", kAnyone, 0755, self, 0640, self, true},
   };
   const std::string before = Fixture("two_sets.xml");
+  // A change made here loads every plug-in, so that a child running as
+  // another user finds them loaded (it may not read the build's folder).
+  Put(before);
+  EUDataSetCollection* c = nullptr;
+  ASSERT_EQ(Open(&c), 0);
+  ASSERT_EQ(Set(c, "first", {1.0}, {2.0}), 0);
+  ASSERT_EQ(h_->ops.closeDataSets(h_, &c), 0);
+  const bool others_reach_the_folder =
+      !root || InChild(nobody, [&] { return access(dir_.c_str(), X_OK) == 0 ? 0 : 1; }) == 0;
   const fs::path other_name = dir_ / "linked.xml";
   for (const Case& k : cases) {
     if ((k.who == kRootOnly && !root) || (k.who == kOthersOnly && root)) continue;
+    if (k.saver != self && !others_reach_the_folder) {
+      std::printf("skipped \"%s\": another user cannot reach %s\n", k.name, dir_.c_str());
+      continue;
+    }
     fs::remove(other_name);
     Put(before);
     ASSERT_EQ(chmod(file_.c_str(), k.file_mode), 0);
