@@ -33,9 +33,9 @@ constexpr orvela::tools::ToolText kText = {
     "Translate the recorded data file or KEPR container SRC into DST in FORMAT,\n"
     "whole or in part.\n"
     "\n"
-    "FORMAT is a name or its code: Velmont (1), VelmontEnhanced (2), KEPR (5),\n"
-    "DIZ (6: tab-separated EU values with a header block), DIZ_NOHEADER (7); codes\n"
-    "3 and 4 also write Velmont.\n"
+    "FORMAT is a name or its code: Velmont (1), KEPR (5), DIZ (6: tab-separated\n"
+    "EU values with a header block), DIZ_NOHEADER (7); codes 2 to 4 and the name\n"
+    "VelmontEnhanced also write Velmont (translation writes no segmented scans).\n"
     "\n"
     "FIRST and END are whole sample set numbers, counted from 0: the sample sets\n"
     "FIRST to END - 1 are translated; without END (or with END below 0) up to the\n"
@@ -88,9 +88,9 @@ int ParseFormat(const std::string& text) {
   return 0;
 }
 
+// The format the library writes for a code: 1 to 4 all give "Velmont".
 const char* FormatLabel(int code) {
   switch (code) {
-    case 2: return "VelmontEnhanced";
     case 5: return "KEPR";
     case 6: return "DIZ";
     case 7: return "DIZ_NOHEADER";

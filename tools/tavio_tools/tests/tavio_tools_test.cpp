@@ -332,7 +332,7 @@ TEST_F(TavioToolsTest, ProgressOnATerminalAndASummaryAlways) {
       Case("not a terminal", kTranslate, {"two channels.dat", "out.dat", "VelmontEnhanced"}, 0),
       Case("terminal", kTranslate, {"two channels.dat", "out.txt", "DIZ"}, 0),
   };
-  const std::string summary = "translated two channels.dat into out.dat (format 2, VelmontEnhanced): 25 sample sets, ";
+  const std::string summary = "translated two channels.dat into out.dat (format 2, Velmont): 25 sample sets, ";
   cases[0].err_lacks = {"%", "sample sets"};
   cases[1].terminal = true;
   cases[1].err_has = {"tavio-translate:   0% (0 of 25 sample sets)"};
