@@ -81,7 +81,7 @@ int ThermocoupleType(py::handle type) {
 py::object Lookup(double (*lookup)(double, int), py::handle values, py::handle tc_type) {
   const int type = ThermocoupleType(tc_type);
   auto input = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(values);
-  if (!input) throw py::error_already_set();
+  if (!input) throw py::type_error("the values must be numbers or an array of numbers");
   py::array_t<double> output(std::vector<py::ssize_t>(input.shape(), input.shape() + input.ndim()));
   const double* in = input.data();
   double* out = output.mutable_data();
@@ -177,10 +177,11 @@ constexpr const char* kTranslateDoc = R"doc(Translate a recording into another f
 
 Runs the data file library's translator: the sample sets ``start`` to
 ``stop`` of the source are written to the destination with the source's
-channel configuration.  "Velmont" and "VelmontEnhanced" output are both
-written in the "Velmont" layout with scans of one second, starting at the
-time of the first sample set written; "DIZ" and "DIZ_NOHEADER" write the
-engineering-unit values as tab-separated text (with and without a header).
+channel configuration.  "Velmont" and "VelmontEnhanced" output keep the
+source's data type, have scans of one second and start at the time of the
+first sample set written; a "KEPR" container keeps no polynomials and no
+data type; "DIZ" and "DIZ_NOHEADER" write the engineering-unit values as
+tab-separated text (with and without a header).
 
 Parameters
 ----------

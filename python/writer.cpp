@@ -107,9 +107,8 @@ void ConfigureChannel(size_t index, const ChannelSettings& c, bool recorded, con
 
 /*
  * ConfigureScans --
- *   Sample sets per scan (by default one second of samples, as translation
- *   writes, or as many as a readable block holds) and the segments of a
- *   "VelmontEnhanced" scan.
+ *   Sample sets per scan: by default one second of samples, as translation
+ *   writes, or as many as a readable block holds.
  * Results:
  *   The sample sets per scan.
  * Side effects:
@@ -132,20 +131,6 @@ int64_t ConfigureScans(const WriterSettings& s, bool enhanced) {
     per_scan = std::clamp(static_cast<int64_t>(std::ceil(s.clock_rate)), int64_t{1}, most);
   }
   TAVIO_SetNumScanSamples(static_cast<int>(per_scan));
-  if (!s.segments.empty()) {
-    if (!enhanced) throw ModuleError(ErrorKind::kValue, "segments are a \"VelmontEnhanced\" layout");
-    int64_t total = 0;
-    for (const int64_t count : s.segments) {
-      if (count < 0 || count > n) throw ModuleError(ErrorKind::kValue, "a segment holds 0 to all channels");
-      total += count;
-    }
-    if (total != n || s.segments.size() > tavio::kMaxSegments)
-      throw ModuleError(ErrorKind::kValue, "the segments must hold the " + std::to_string(n) +
-                                               " channels between them, in at most 256 segments");
-    TAVIO_SetNumScanSegments(static_cast<int>(s.segments.size()));
-    for (size_t j = 0; j < s.segments.size(); ++j)
-      TAVIO_SetNumChannelsInScanSegment(static_cast<int>(j), static_cast<int>(s.segments[j]));
-  }
   return per_scan;
 }
 
@@ -179,8 +164,8 @@ std::unique_ptr<Writer> Writer::Create(const WriterSettings& s) {
                                          "orvela.translate");
   if (format == tavio::kFormatKepr && s.is_signed)
     throw ModuleError(ErrorKind::kValue, "a KEPR container records no data type: its words read back as unsigned");
-  if (format == tavio::kFormatKepr && (s.samples_per_scan || !s.segments.empty()))
-    throw ModuleError(ErrorKind::kValue, "a KEPR container has no scans: samples_per_scan and segments do not apply");
+  if (format == tavio::kFormatKepr && s.samples_per_scan)
+    throw ModuleError(ErrorKind::kValue, "a KEPR container has no scans: samples_per_scan does not apply");
   if (recorded && s.clock_rate > kMostRecordedRate)
     throw ModuleError(ErrorKind::kValue, "a recorded data file holds clock rates up to 4294967295 Hz");
   TAVIO_UseSystemTimeStamp();  // not the stamp a translation saved
@@ -188,10 +173,12 @@ std::unique_ptr<Writer> Writer::Create(const WriterSettings& s) {
         "cannot make " + std::to_string(s.channels.size()) + " channels", s.path);
   for (size_t i = 0; i < s.channels.size(); ++i) ConfigureChannel(i, s.channels[i], recorded, s.path);
   TAVIO_SetClockRateEx(s.clock_rate);
-  std::unique_ptr<Writer> writer(new Writer());
-  if (recorded) writer->samples_per_scan_ = ConfigureScans(s, format == tavio::kFormatVelmontEnhanced);
+  const int64_t per_scan = recorded ? ConfigureScans(s, format == tavio::kFormatVelmontEnhanced) : 0;
   const int rc = TAVIO_WriteHeader();
   if (rc != 0) throw CreateFailure(s.path, rc);
+  // The writer exists only with its file open: its destructor closes it.
+  std::unique_ptr<Writer> writer(new Writer());
+  writer->samples_per_scan_ = per_scan;
   writer->path_ = s.path;
   writer->format_ = format == tavio::kFormatKepr ? "KEPR" : format == tavio::kFormatVelmont ? "Velmont" : "VelmontEnhanced";
   writer->channel_count_ = static_cast<int>(s.channels.size());

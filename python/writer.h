@@ -35,7 +35,6 @@ struct WriterSettings {
   bool is_signed = false;
   double clock_rate = 0.0;
   std::optional<int64_t> samples_per_scan;  // recorded data layouts only
-  std::vector<int64_t> segments;            // "VelmontEnhanced" only; empty: one
   std::vector<ChannelSettings> channels;
 };
 

@@ -151,7 +151,7 @@ class PyWriter {
    */
   void Write(py::handle values) {
     py::array counts = py::array::ensure(values);
-    if (!counts) throw py::error_already_set();
+    if (!counts) throw py::type_error("counts must be an array of integers");
     const char kind = counts.dtype().kind();
     if (kind != 'i' && kind != 'u')
       throw py::type_error("counts must be an array of integers, not of " + py::str(counts.dtype()).cast<std::string>());
@@ -192,9 +192,10 @@ Parameters
 path : str or os.PathLike
     The file to write (replaced when it exists; at most 255 bytes).
 format : str
-    "Velmont" (a time stamp per scan), "VelmontEnhanced" (one time stamp,
-    optionally segmented scans) or "KEPR" (container), without regard to
-    case.  Text output ("DIZ") is made by :func:`translate`.
+    "Velmont" (a time stamp per scan), "VelmontEnhanced" (one time stamp)
+    or "KEPR" (container), without regard to case.  The channels of a scan
+    are written side by side (one segment).  Text output ("DIZ") is made by
+    :func:`translate`.
 channels : list of dict or Channel
     One entry per channel (1 to 128), channel 1 first.  A dict takes the
     keys ``name``, ``units``, ``conversion_type``, ``reference`` (name of
@@ -216,9 +217,6 @@ data_type : {"unsigned", "signed"}, optional
 samples_per_scan : int, optional
     Sample sets per scan of the recorded data files; by default one second
     of samples, fewer when a scan would not fit the block readers hold.
-segments : list of int, optional
-    "VelmontEnhanced" only: channels in each segment of a scan, adding up
-    to the channel count.
 
 Returns
 -------
@@ -317,7 +315,7 @@ void BindWriter(py::module_& m) {
   m.def(
       "create",
       [](py::handle path, py::handle format, py::handle channels, py::handle clock_rate, py::handle data_type,
-         py::handle samples_per_scan, py::handle segments) {
+         py::handle samples_per_scan) {
         WriterSettings s;
         s.path = PathFromPython(path);
         s.format = TextFromPython(format, "format");
@@ -333,12 +331,6 @@ void BindWriter(py::module_& m) {
           if (!IsInteger(samples_per_scan)) throw py::type_error("samples_per_scan must be an integer");
           s.samples_per_scan = IntegerOf(samples_per_scan);
         }
-        if (!segments.is_none()) {
-          for (const py::handle count : py::iter(segments)) {
-            if (!IsInteger(count)) throw py::type_error("segments must be integers");
-            s.segments.push_back(IntegerOf(count));
-          }
-        }
         if (py::isinstance<py::dict>(channels) || py::isinstance<py::str>(channels))
           throw py::type_error("channels must be a list of dicts or Channels");
         size_t index = 0;
@@ -351,7 +343,7 @@ void BindWriter(py::module_& m) {
         return PyWriter(std::move(core), s.is_signed);
       },
       kCreateDoc, py::arg("path"), py::arg("format"), py::arg("channels"), py::arg("clock_rate"),
-      py::arg("data_type") = "unsigned", py::arg("samples_per_scan") = py::none(), py::arg("segments") = py::none());
+      py::arg("data_type") = "unsigned", py::arg("samples_per_scan") = py::none());
 }
 
 }  // namespace orvela::python
