@@ -154,24 +154,39 @@ void Recording::ReadValues(ValueKind kind, int64_t first, int64_t count, std::sp
       if (r >= 0) needed.push_back(r);
     }
   }
+  // Column by column within each scan's run: one channel's conversion (and
+  // its remembered readings) stays in the cache while its words are taken.
   ForEachScanRun(layout_, first, count, needed, [&](const ScanRun& run) {
-    double* row = out + run.row * m;
-    for (int64_t set = run.first_set; set < run.end_set; ++set, row += m) {
-      for (int64_t j = 0; j < m; ++j) {
-        const Column& column = columns[static_cast<size_t>(j)];
-        if (column.offset < 0) {
-          row[j] = 0.0;  // a digital channel past the last whole word
-          continue;
-        }
-        const uint16_t word = WordOf(run, column, set);
-        if (layout.digital) {
-          row[j] = CountOf<double>(word, layout, column.bit);
-        } else if (kind == ValueKind::kVolts) {
-          row[j] = tavio::VoltsFromCount(*records[static_cast<size_t>(j)], CountOf<double>(word, layout, 0));
+    const int64_t sets = run.end_set - run.first_set;
+    double* const base = out + run.row * m;
+    for (int64_t j = 0; j < m; ++j) {
+      const Column& column = columns[static_cast<size_t>(j)];
+      double* o = base + j;
+      if (column.offset < 0) {
+        for (int64_t s = 0; s < sets; ++s) o[s * m] = 0.0;  // a digital channel past the last whole word
+        continue;
+      }
+      const uint8_t* p = run.bytes + (column.offset - run.origin) + run.first_set * column.stride;
+      const int64_t stride = column.stride;
+      if (layout.digital) {
+        for (int64_t s = 0; s < sets; ++s) o[s * m] = (LoadWord(p + s * stride) >> column.bit) & 1;
+      } else if (kind == ValueKind::kVolts) {
+        const tavio::ChannelRecord& rec = *records[static_cast<size_t>(j)];
+        if (layout.is_signed) {
+          for (int64_t s = 0; s < sets; ++s)
+            o[s * m] = tavio::VoltsFromCount(rec, static_cast<int16_t>(LoadWord(p + s * stride)));
         } else {
-          const Column& reference = references[static_cast<size_t>(j)];
-          const uint16_t reference_word = reference.offset < 0 ? 0 : WordOf(run, reference, set);
-          row[j] = eu_columns[static_cast<size_t>(j)](word, reference_word);
+          for (int64_t s = 0; s < sets; ++s) o[s * m] = tavio::VoltsFromCount(rec, LoadWord(p + s * stride));
+        }
+      } else {
+        EuColumn& convert = eu_columns[static_cast<size_t>(j)];
+        const Column& reference = references[static_cast<size_t>(j)];
+        if (reference.offset < 0) {
+          for (int64_t s = 0; s < sets; ++s) o[s * m] = convert(LoadWord(p + s * stride), 0);
+        } else {
+          const uint8_t* q = run.bytes + (reference.offset - run.origin) + run.first_set * reference.stride;
+          for (int64_t s = 0; s < sets; ++s)
+            o[s * m] = convert(LoadWord(p + s * stride), LoadWord(q + s * reference.stride));
         }
       }
     }
