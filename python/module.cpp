@@ -212,7 +212,7 @@ Examples
 >>> orvela.translate("run1.bin", "run1.txt", "DIZ", stop=1000)
 )doc";
 
-void Translation(py::handle source, py::handle destination, py::handle format, py::handle start, py::handle stop) {
+void Translation(py::object source, py::object destination, py::object format, py::object start, py::object stop) {
   int code = 0;
   if (IsInteger(format)) {
     const auto number = IntegerOf(format);
@@ -309,10 +309,10 @@ PYBIND11_MODULE(_orvela, m) {
   BindRecording(m);
   BindWriter(m);
   m.def(
-      "mv_to_degc", [](py::handle mv, py::handle tc_type) { return Lookup(EUlookup_mv2c, mv, tc_type); }, kMvToDegcDoc,
+      "mv_to_degc", [](py::object mv, py::object tc_type) { return Lookup(EUlookup_mv2c, mv, tc_type); }, kMvToDegcDoc,
       py::arg("mv"), py::arg("tc_type"));
   m.def(
-      "degc_to_mv", [](py::handle degc, py::handle tc_type) { return Lookup(EUlookup_c2mv, degc, tc_type); },
+      "degc_to_mv", [](py::object degc, py::object tc_type) { return Lookup(EUlookup_c2mv, degc, tc_type); },
       kDegcToMvDoc, py::arg("degc"), py::arg("tc_type"));
   m.def("translate", &Translation, kTranslateDoc, py::arg("source"), py::arg("destination"), py::arg("format"),
         py::arg("start") = 0, py::arg("stop") = py::none());

@@ -331,8 +331,9 @@ OSError
 
 Examples
 --------
->>> rec.counts(-10, channels="Load")[:, 0]
-array([32810, 32811, 32809, 32812, 32810, 32808, 32811, 32810, 32809, 32812], dtype=int32)
+>>> last = rec.counts(-10, channels="Load")   # the last ten sample sets
+>>> last.shape, last.dtype
+((10, 1), dtype('int32'))
 )doc";
 
 constexpr const char* kVoltsDoc = R"doc(Volts of a range of sample sets.
@@ -359,10 +360,8 @@ IndexError, KeyError, ValueError, OSError
 
 Examples
 --------
->>> rec.volts(0, 3, channels=[2])
-array([[0.00412],
-       [0.00413],
-       [0.00412]])
+>>> rec.volts(0, 3, channels=[2, 1]).shape
+(3, 2)
 )doc";
 
 constexpr const char* kEuDoc = R"doc(Engineering units of a range of sample sets.
@@ -392,8 +391,8 @@ IndexError, KeyError, ValueError, OSError
 
 Examples
 --------
->>> rec.eu(channels=["OvenZone1", "Pressure"]).mean(axis=0)
-array([181.52,   3.07])
+>>> eu = rec.eu(channels=["OvenZone1", "Pressure"])
+>>> zone_mean, pressure_mean = eu.mean(axis=0)
 )doc";
 
 constexpr const char* kTimesDoc = R"doc(Time of each sample set in seconds.
@@ -424,8 +423,9 @@ OSError
 
 Examples
 --------
->>> rec.times(0, 3) - rec.start
-array([0.   , 0.001, 0.002])
+>>> t = rec.times()
+>>> t[0] == rec.start
+True
 )doc";
 
 constexpr const char* kChunksDoc = R"doc(Iterate over a recording in pieces.
@@ -494,8 +494,10 @@ dict
         return py::str("<orvela.Channel {} {!r} {!r} {!r}>").format(c.number, c.name, c.conversion_type, c.units);
       });
 
-  py::class_<ChunkIterator>(m, "ChunkIterator", "Iterator of (first sample set, array) pairs; see Recording.chunks.")
-      .def("__iter__", [](py::object self) { return self; })
+  py::class_<ChunkIterator> chunk_iterator(m, "ChunkIterator",
+                                           "Iterator of (first sample set, array) pairs; see Recording.chunks.");
+  chunk_iterator.attr("__module__") = "orvela";
+  chunk_iterator.def("__iter__", [](py::object self) { return self; })
       .def("__next__", &ChunkIterator::Next);
 
   py::class_<PyRecording, std::shared_ptr<PyRecording>> recording(m, "Recording", kRecordingDoc);
@@ -537,27 +539,27 @@ dict
                              "bool: True once the recording is closed.")
       .def(
           "counts",
-          [](const PyRecording& r, py::handle start, py::handle stop, py::handle channels) {
+          [](const PyRecording& r, py::object start, py::object stop, py::object channels) {
             return r.Read(ValueKind::kCounts, start, stop, channels);
           },
           kCountsDoc, py::arg("start") = 0, py::arg("stop") = py::none(), py::arg("channels") = py::none())
       .def(
           "volts",
-          [](const PyRecording& r, py::handle start, py::handle stop, py::handle channels) {
+          [](const PyRecording& r, py::object start, py::object stop, py::object channels) {
             return r.Read(ValueKind::kVolts, start, stop, channels);
           },
           kVoltsDoc, py::arg("start") = 0, py::arg("stop") = py::none(), py::arg("channels") = py::none())
       .def(
           "eu",
-          [](const PyRecording& r, py::handle start, py::handle stop, py::handle channels) {
+          [](const PyRecording& r, py::object start, py::object stop, py::object channels) {
             return r.Read(ValueKind::kEu, start, stop, channels);
           },
           kEuDoc, py::arg("start") = 0, py::arg("stop") = py::none(), py::arg("channels") = py::none())
       .def("times", &PyRecording::Times, kTimesDoc, py::arg("start") = 0, py::arg("stop") = py::none())
       .def(
           "chunks",
-          [](const std::shared_ptr<PyRecording>& r, py::handle size, py::handle kind, py::handle channels,
-             py::handle start, py::handle stop) {
+          [](const std::shared_ptr<PyRecording>& r, py::object size, py::object kind, py::object channels,
+             py::object start, py::object stop) {
             if (!IsInteger(size) || IntegerOf(size) < 1)
               throw py::value_error("size must be an integer of 1 or more, not " + py::repr(size).cast<std::string>());
             const ValueKind value_kind = KindOf(kind);
@@ -584,7 +586,7 @@ dict
 
   m.def(
       "open",
-      [](py::handle path) {
+      [](py::object path) {
         const std::string file = PathFromPython(path);
         std::shared_ptr<Recording> core;
         {

@@ -149,7 +149,7 @@ class PyWriter {
    *   Appends the sample sets of an (n, channels) integer array: every value
    *   must fit the recording's 16-bit data type.
    */
-  void Write(py::handle values) {
+  void Write(py::object values) {
     py::array counts = py::array::ensure(values);
     if (!counts) throw py::type_error("counts must be an array of integers");
     const char kind = counts.dtype().kind();
@@ -314,8 +314,8 @@ void BindWriter(py::module_& m) {
 
   m.def(
       "create",
-      [](py::handle path, py::handle format, py::handle channels, py::handle clock_rate, py::handle data_type,
-         py::handle samples_per_scan) {
+      [](py::object path, py::object format, py::object channels, py::object clock_rate, py::object data_type,
+         py::object samples_per_scan) {
         WriterSettings s;
         s.path = PathFromPython(path);
         s.format = TextFromPython(format, "format");
