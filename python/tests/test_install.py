@@ -53,7 +53,13 @@ def test_installed_module_reads_containers_with_the_install_s_libraries(tmp_path
     if not build:
         pytest.skip("ORVELA_BUILD_DIR is not set")
     prefix = tmp_path / "prefix"
-    subprocess.run([cmake, "--install", build, "--prefix", str(prefix)], check=True, stdout=subprocess.DEVNULL)
+    # As the other install tests: the component leaves the build's own
+    # install_manifest.txt alone.
+    subprocess.run([cmake, "--install", build, "--prefix", str(prefix), "--component", "Unspecified"], check=True,
+                   stdout=subprocess.DEVNULL)
+    manifest = open(os.path.join(build, "install_manifest_Unspecified.txt")).read().splitlines()
+    assert str(prefix / "lib" / ("python" + sysconfig.get_python_version()) / "dist-packages" / "orvela" / "kepr.so") \
+        in manifest
     version = sysconfig.get_python_version()
     site = prefix / "lib" / ("python" + version) / "dist-packages"
     assert (site / "orvela" / "__init__.py").is_file()
