@@ -38,34 +38,35 @@ double Coefficient(const ChannelRecord& rec, std::size_t m) {
 /*
  * ThermocoupleVolts --
  *   The thermocouple voltage of a channel compensated by its reference
- *   channel: the reference's word at the current sample set, read as degrees
+ *   channel: the reference's word of the same sample set, read as degrees
  *   Celsius, converted to the type's millivolts and added.
  * Results:
  *   The compensated voltage (the voltage unchanged without a reference).
  * Side effects:
- *   None: the cursor stays on the caller's channel.
+ *   None.
  */
-double ThermocoupleVolts(DataFileContext& ctx, const ChannelRecord& rec, double volts, int type) {
+double ThermocoupleVolts(const FileDescription& d, const ChannelRecord& rec, double volts, double reference_count,
+                         int type) {
   const int r = rec.reference_index;
-  if (r < 0 || r >= ctx.description.channel_count) return volts;
-  const ChannelRecord& ref = ctx.description.channels[static_cast<std::size_t>(r)];
-  const double word = ChannelCount(ctx, r);
-  const double reference_celsius = (word - ref.offset_count) / ref.counts_per_volt + ref.manual_eu_adder;
+  if (r < 0 || r >= d.channel_count) return volts;
+  const ChannelRecord& ref = d.channels[static_cast<std::size_t>(r)];
+  const double reference_celsius = (reference_count - ref.offset_count) / ref.counts_per_volt + ref.manual_eu_adder;
   return EUlookup_c2mv(reference_celsius, type) * 0.001 + volts;
 }
 
 }  // namespace
 
 /*
- * EuFromVolts --
- *   Applies the conversion rule of the channel's type to a voltage.
+ * EuFromReading --
+ *   Applies the conversion rule of the channel's type to a voltage, with the
+ *   word of its thermocouple reference channel in the same sample set.
  * Results:
  *   true and *eu set, or false for a type code without a rule.
  * Side effects:
  *   None.
  */
-bool EuFromVolts(DataFileContext& ctx, int index, double volts, double* eu) {
-  const ChannelRecord& rec = ctx.description.channels[static_cast<std::size_t>(index)];
+bool EuFromReading(const FileDescription& d, int index, double volts, double reference_count, double* eu) {
+  const ChannelRecord& rec = d.channels[static_cast<std::size_t>(index)];
   const double adder = rec.manual_eu_adder;
   const int code = rec.conversion_code;
   if (code == kConversionVolts) {
@@ -80,7 +81,7 @@ bool EuFromVolts(DataFileContext& ctx, int index, double volts, double* eu) {
       sum += std::pow(volts, static_cast<double>(k)) * rec.coefficients[k];
     *eu = sum + adder;
   } else if (code >= kConversionTypeB && code <= kConversionTypeT) {
-    const double compensated = ThermocoupleVolts(ctx, rec, volts, code);
+    const double compensated = ThermocoupleVolts(d, rec, volts, reference_count, code);
     const double celsius = EUlookup_mv2c(compensated * 1000.0, code);
     *eu = ApplyTemperatureUnits(rec, celsius) + adder;
   } else if (code == kConversionTcReference) {
@@ -93,6 +94,23 @@ bool EuFromVolts(DataFileContext& ctx, int index, double volts, double* eu) {
   return true;
 }
 
+/*
+ * EuFromVolts --
+ *   Applies the conversion rule of the channel's type to a voltage; a
+ *   thermocouple reads its reference channel's word at the cursor's sample.
+ * Results:
+ *   true and *eu set, or false for a type code without a rule.
+ * Side effects:
+ *   None: the cursor stays on the caller's channel.
+ */
+bool EuFromVolts(DataFileContext& ctx, int index, double volts, double* eu) {
+  const ChannelRecord& rec = ctx.description.channels[static_cast<std::size_t>(index)];
+  const int r = rec.reference_index;
+  const bool referenced = rec.conversion_code >= kConversionTypeB && rec.conversion_code <= kConversionTypeT &&
+                          r >= 0 && r < ctx.description.channel_count;
+  return EuFromReading(ctx.description, index, volts, referenced ? ChannelCount(ctx, r) : 0.0, eu);
+}
+
 }  // namespace orvela::tavio
 
 using namespace orvela::tavio;
@@ -102,8 +120,7 @@ extern "C" int TAVIO_CalcVoltsFromCounts(int ch, double counts, double* volts) {
     DataFileContext& ctx = ReadContext();
     if (!ValidChannel(ctx, ch)) return static_cast<int>(TAVIO_E_CHANNEL);
     if (volts == nullptr) return static_cast<int>(TAVIO_E_INDEX);
-    const ChannelRecord& rec = Channel(ctx, ch);
-    *volts = (counts - rec.offset_count) / rec.counts_per_volt;
+    *volts = VoltsFromCount(Channel(ctx, ch), counts);
     return 0;
   });
 }

@@ -67,9 +67,22 @@ int WordPosition(const DataFileContext& ctx, int index);
 // bit.  Never reads outside the work buffer.
 double ChannelCount(const DataFileContext& ctx, int index);
 
+// Volts of a count of a channel: the count less the channel's offset count,
+// divided by its counts per volt.
+inline double VoltsFromCount(const ChannelRecord& rec, double counts) {
+  return (counts - rec.offset_count) / rec.counts_per_volt;
+}
+
 // EU of channel `index` (0-based) of the read file from volts, by its
 // conversion type; false when the type has no rule (output not written).
+// A thermocouple with a reference channel reads the reference's word at the
+// cursor's sample.
 bool EuFromVolts(DataFileContext& ctx, int index, double volts, double* eu);
+
+// The same with the reference channel's word given (`reference_count`, as
+// ChannelCount reads it; unused by channels without a thermocouple
+// reference), for callers that read sample sets without the cursor.
+bool EuFromReading(const FileDescription& d, int index, double volts, double reference_count, double* eu);
 
 }  // namespace orvela::tavio
 

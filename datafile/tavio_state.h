@@ -150,10 +150,14 @@ inline ChannelRecord& Channel(DataFileContext& ctx, int ch) {
 // Copies text into a 256-character field, cutting what does not fit.
 void CopyText(char (&field)[kTextRoom], const char* text);
 
+// The time in seconds of sample `index` on the time base of a read cursor.
+inline double SampleSeconds(const ReadCursor& c, double clock_period, double index) {
+  return (index - c.time_base_index) * clock_period + c.time_base_seconds;
+}
+
 // The time in seconds of the read cursor's current sample.
 inline double CurrentSampleSeconds(const DataFileContext& ctx) {
-  return (ctx.cursor.current_index - ctx.cursor.time_base_index) * ctx.description.clock_period +
-         ctx.cursor.time_base_seconds;
+  return SampleSeconds(ctx.cursor, ctx.description.clock_period, ctx.cursor.current_index);
 }
 
 // Runs the body of an exported function: no exception leaves the library

@@ -93,7 +93,12 @@ std::string ModuleFileName(const void* address) {
     std::string program = ProgramFileName();
     if (!program.empty()) return program;
   }
-  if (info.dli_fname != nullptr && info.dli_fname[0] == '/') return info.dli_fname;
+  // A library found through a relative run path ("$ORIGIN/../../bin") is
+  // known by a name with "." and ".." parts, longer than its own and naming
+  // its folder only through the folder it was reached from; the kernel's
+  // name of the mapped file has none.
+  if (info.dli_fname != nullptr && info.dli_fname[0] == '/' && std::strstr(info.dli_fname, "/.") == nullptr)
+    return info.dli_fname;
   return MappedFileName(address);
 }
 

@@ -39,6 +39,21 @@ long ReadFile(int fd, void* buffer, size_t count) {
   return static_cast<long>(n);
 }
 
+long ReadFileAt(int fd, void* buffer, size_t count, int64_t offset) {
+  auto* bytes = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = pread(fd, bytes + done, count - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? static_cast<long>(done) : -1;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
 long WriteFile(int fd, const void* buffer, size_t count) {
   const auto* bytes = static_cast<const char*>(buffer);
   size_t done = 0;
@@ -96,6 +111,13 @@ bool SyncFile(int fd) { return fsync(fd) == 0; }
 bool IsReadOnly(int fd) {
   const int flags = fcntl(fd, F_GETFL);
   return flags >= 0 && (flags & O_ACCMODE) == O_RDONLY;
+}
+
+int DuplicateFile(int fd) { return fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+
+bool IsRegularFile(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool CloseFile(int fd) { return close(fd) == 0; }

@@ -26,6 +26,12 @@ int OpenFile(const char* path, const FileOpenMode& mode);
 // 0 at the end of the file, or -1.
 long ReadFile(int fd, void* buffer, size_t count);
 
+// Reads up to `count` bytes from `offset` without moving the descriptor's
+// position, continuing after partial reads and signals, so that threads may
+// share the descriptor.  Returns the number read (fewer than `count` only at
+// the end of the file), or -1 when nothing could be read.
+long ReadFileAt(int fd, void* buffer, size_t count, int64_t offset);
+
 // Writes all `count` bytes, continuing after partial writes and signals.
 // Returns `count`, the number written before a failure, or -1 when nothing
 // could be written.
@@ -57,6 +63,12 @@ bool SyncFile(int fd);
 
 // Returns true when the descriptor was opened for reading only.
 bool IsReadOnly(int fd);
+
+// Returns a new descriptor of the same open file (closed on exec), or -1.
+int DuplicateFile(int fd);
+
+// Returns true when the descriptor names a regular file.
+bool IsRegularFile(int fd);
 
 // Closes the descriptor.  Returns true on success.
 bool CloseFile(int fd);

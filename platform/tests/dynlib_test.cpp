@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 
 namespace orvela::platform {
@@ -84,6 +86,19 @@ TEST(ModuleFileName, NamesTheLibraryHoldingAnAddress) {
   ASSERT_FALSE(name.empty());
   EXPECT_EQ(name.front(), '/');
   EXPECT_EQ(name.substr(name.rfind('/') + 1), kProbe);
+}
+
+TEST(ModuleFileName, NamesALibraryReachedThroughDotDotByItsOwnName) {
+  // A copy, so that the library is loaded afresh under the new name.
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("orvela_dynlib_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder / "sub");
+  std::filesystem::copy_file(kProbe, folder / "sub" / "orvtest_probe_copy.so");
+  void* module = LoadLibraryFile((folder.string() + "/sub/./../sub/orvtest_probe_copy.so").c_str());
+  ASSERT_NE(module, nullptr);
+  const std::string name = ModuleFileName(ResolveSymbol(module, "orvtest_probe_answer"));
+  EXPECT_EQ(name, std::filesystem::canonical(folder / "sub" / "orvtest_probe_copy.so").string());
+  std::filesystem::remove_all(folder);
 }
 
 TEST(ModuleFileName, NamesTheProgramForItsOwnCode) {

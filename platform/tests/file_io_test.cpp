@@ -68,4 +68,31 @@ TEST_F(FileIoTest, SeekAndTruncate) {
   EXPECT_FALSE(CloseFile(fd));
 }
 
+TEST_F(FileIoTest, PositionedReadsAndDuplicates) {
+  int fd = OpenFile(path_.c_str(), {.read = true, .write = true, .create = true});
+  ASSERT_EQ(WriteFile(fd, "0123456789", 10), 10);
+  ASSERT_TRUE(SeekFile(fd, 2));
+  char buffer[16] = {};
+  EXPECT_EQ(ReadFileAt(fd, buffer, 4, 5), 4);
+  EXPECT_EQ(std::string(buffer, 4), "5678");
+  EXPECT_EQ(FilePosition(fd), 2);                  // the position is not moved
+  EXPECT_EQ(ReadFileAt(fd, buffer, 8, 7), 3);      // short only at the end
+  EXPECT_EQ(ReadFileAt(fd, buffer, 8, 10), 0);
+  EXPECT_TRUE(IsRegularFile(fd));
+  const int copy = DuplicateFile(fd);
+  ASSERT_GE(copy, 0);
+  ASSERT_TRUE(CloseFile(fd));
+  EXPECT_EQ(ReadFileAt(copy, buffer, 2, 0), 2);    // the copy outlives the original
+  EXPECT_EQ(std::string(buffer, 2), "01");
+  ASSERT_TRUE(CloseFile(copy));
+  EXPECT_EQ(ReadFileAt(copy, buffer, 2, 0), -1);
+  EXPECT_EQ(DuplicateFile(copy), -1);
+
+  fd = OpenFile(dir_.c_str(), {.read = true});
+  ASSERT_GE(fd, 0);
+  EXPECT_FALSE(IsRegularFile(fd));
+  EXPECT_EQ(ReadFileAt(fd, buffer, 2, 0), -1);     // a folder has no bytes
+  ASSERT_TRUE(CloseFile(fd));
+}
+
 }  // namespace
