@@ -177,9 +177,9 @@ constexpr const char* kTranslateDoc = R"doc(Translate a recording into another f
 
 Runs the data file library's translator: the sample sets ``start`` to
 ``stop`` of the source are written to the destination with the source's
-channel configuration.  "Velmont" and "VelmontEnhanced" output keep the
-source's data type, have scans of one second and start at the time of the
-first sample set written; a "KEPR" container keeps no polynomials and no
+channel configuration.  "Velmont" and "VelmontEnhanced" (codes 1 to 4)
+both write a "Velmont" recording, which keeps the source's data type, has
+scans of one second and starts at the time of the first sample set written; a "KEPR" container keeps no polynomials and no
 data type; "DIZ" and "DIZ_NOHEADER" write the engineering-unit values as
 tab-separated text (with and without a header).
 

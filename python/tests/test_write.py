@@ -199,9 +199,10 @@ def test_translation_into_every_format(tmp_path, files, readings):
     lib = readings["velmont"]
     # A container keeps no polynomials: its "Poly" and "Lin" channels lose
     # theirs.
+    # Codes 1 to 4 all write a "Velmont" recording.
     for fmt, code, columns in (("KEPR", 5, [0, 1, 2, 5, 6, 7]), ("Velmont", 1, list(range(8))),
-                               ("velmontenhanced", 2, list(range(8)))):
-        out = tmp_path / ("t%d.dat" % code)
+                               ("velmontenhanced", 1, list(range(8))), (4, 1, list(range(8)))):
+        out = tmp_path / ("t%s.dat" % fmt)
         orvela.translate(files["velmont"], out, fmt, 3, 30)
         with orvela.open(out) as rec:
             assert rec.sample_count == 27 and rec.format_code == code
