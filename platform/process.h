@@ -17,6 +17,17 @@ namespace orvela::platform {
 // found, not executable).
 int RunProgramAndWait(const std::vector<std::string>& args);
 
+// As RunProgramAndWait, but runs the program file `file` (a path with a
+// slash is taken as it is; a bare name is searched on PATH) and passes `args`
+// unchanged as its argument vector, args[0] included.  So a program found in
+// a folder of the caller's choosing still sees the name it is known by.
+int RunProgramFileAndWait(const std::string& file, const std::vector<std::string>& args);
+
+// Returns the folder that holds the running program's file (from
+// /proc/self/exe, so whatever argv[0] says), without a trailing slash; empty
+// when it cannot be found.
+std::string RunningProgramFolder();
+
 }  // namespace orvela::platform
 
 #endif

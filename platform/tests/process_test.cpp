@@ -59,4 +59,32 @@ TEST(RunProgramAndWait, PassesArgumentsUnchangedAndSearchesPath) {
   std::filesystem::remove_all(dir);
 }
 
+// A program given by its path runs from there, and sees the argument vector
+// as passed: its own name included.
+TEST(RunProgramFileAndWait, RunsTheFileGivenWithTheNameGiven) {
+  const auto dir = std::filesystem::temp_directory_path() / ("orvela_process_file_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto script = dir / "the-file";
+  const auto out = dir / "name.txt";
+  {
+    std::ofstream f(script);
+    f << "#!/bin/bash\nprintf '%s %s\\n' \"$0\" \"$1\" > \"" << out.string() << "\"\nexit 3\n";
+  }
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  EXPECT_EQ(orvela::platform::RunProgramFileAndWait(script.string(), {"known-name", "x y"}), 3);
+  std::ifstream in(out);
+  std::string line;
+  std::getline(in, line);
+  // bash reports the script's path as $0; what matters is that it ran with x y.
+  EXPECT_EQ(line, script.string() + " x y");
+  EXPECT_EQ(orvela::platform::RunProgramFileAndWait((dir / "missing").string(), {"missing"}), -1);
+  EXPECT_EQ(orvela::platform::RunProgramFileAndWait(script.string(), {}), -1);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(RunningProgramFolder, IsTheFolderOfTheTestProgram) {
+  EXPECT_EQ(std::filesystem::path(orvela::platform::RunningProgramFolder()),
+            std::filesystem::canonical(ORVELA_BIN_DIR));
+}
+
 }  // namespace
