@@ -1,0 +1,28 @@
+# TarvikExport.exe: the exporter the viewer starts for its Export command (and
+# a command-line tool), on the data file library.  The name is the one the
+# viewer starts it by.
+set(_tarvik_export_dir ${CMAKE_CURRENT_LIST_DIR}/../tarvik_export)
+if(TARGET tavio)
+  orvela_program(tarvik_export
+                 SOURCES ${_tarvik_export_dir}/tarvik_export.cpp ${_tarvik_export_dir}/export_options.cpp
+                         ${_tarvik_export_dir}/output_file.cpp ${_tarvik_export_dir}/text_export.cpp
+                 LINK tavio orvela_platform)
+  set_target_properties(tarvik_export PROPERTIES OUTPUT_NAME "TarvikExport.exe")
+  target_compile_definitions(tarvik_export PRIVATE ORVELA_VERSION="${PROJECT_VERSION}")
+  target_include_directories(tarvik_export PRIVATE ${_tarvik_export_dir} ${PROJECT_SOURCE_DIR}/datafile
+                                                   ${PROJECT_SOURCE_DIR}/platform
+                                                   ${CMAKE_CURRENT_LIST_DIR}/../tavio_tools)
+  if(TARGET kepr)
+    add_dependencies(tarvik_export kepr)
+  endif()
+
+  orvela_test(tarvik_export_test SOURCES ${_tarvik_export_dir}/tests/tarvik_export_test.cpp
+                                         ${_tarvik_export_dir}/export_options.cpp
+              LINK tavio)
+  if(TARGET tarvik_export_test)
+    target_include_directories(tarvik_export_test PRIVATE ${_tarvik_export_dir} ${PROJECT_SOURCE_DIR}/datafile
+                                                          ${PROJECT_SOURCE_DIR}/platform
+                                                          ${PROJECT_SOURCE_DIR}/container)
+    add_dependencies(tarvik_export_test tarvik_export)
+  endif()
+endif()
