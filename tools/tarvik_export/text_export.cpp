@@ -1,11 +1,11 @@
 // Text export: rows of times and values read through the data file library,
 // written with std::to_chars into a large buffer.
 //
-// Most channels' engineering units depend only on the sample's count, so
-// each such channel keeps the text of every count it has met: a recording
-// repeats its counts many times, and formatting a double is the costliest
-// step of a row.  A thermocouple channel with a reference channel depends on
-// the reference's sample too and is converted and formatted every time.
+// A channel's engineering units depend only on the sample's count (and, for
+// a thermocouple with a reference channel, on the reference's count), so
+// each channel keeps the text of every count it has met (of the count itself,
+// for an export of counts): a recording repeats its counts many times, and
+// converting and formatting a number are the costliest steps of a row.
 #include "text_export.h"
 
 #include <strings.h>
@@ -29,6 +29,8 @@ constexpr size_t kBufferBytes = 1 << 20;
 // Room for the longest row item: a TAB and a double in its shortest form
 // ("-2.2250738585072014e-308" is 24 characters), with margin.
 constexpr size_t kItemRoom = 40;
+// A value's text in the per-channel caches, with room to spare.
+constexpr size_t kSlotBytes = 32;
 constexpr int kFormatVelmont = 1;
 constexpr int kFormatVelmontEnhanced = 2;
 
@@ -43,6 +45,12 @@ class RowWriter {
   void Put(char ch) { buffer_[used_++] = ch; }
   void Put(const char* text, size_t n) {
     std::memcpy(buffer_.data() + used_, text, n);
+    used_ += n;
+  }
+  // Puts the first n bytes of a text held in a slot of kSlotBytes: the whole
+  // slot is copied, which is one fixed-size move instead of a call.
+  void PutSlot(const char* slot, size_t n) {
+    std::memcpy(buffer_.data() + used_, slot, kSlotBytes);
     used_ += n;
   }
   bool PutText(const std::string& text) {
@@ -78,17 +86,24 @@ class RowWriter {
 };
 
 // The texts of one channel's values by count (the 16-bit word, signed or
-// not), filled as counts are met.  A slot holds the text's offset in the
-// arena (upper bits) and its length (lower 5 bits); 0 means not yet met.
+// not), filled as counts are met.  Each text takes kSlotBytes in the arena;
+// the index holds its offset (upper bits) and its length (lower 5 bits), and
+// counts as met only when its generation is the current one.
 class CountTexts {
  public:
-  CountTexts() : slots_(std::make_unique<uint32_t[]>(kSlots)) {}
+  CountTexts() : slots_(std::make_unique<uint32_t[]>(kSlots)), generations_(std::make_unique<uint32_t[]>(kSlots)) {}
   // The text for `count`, or nullptr when it is not known yet.
   const char* Find(double count, size_t* length) const {
-    const uint32_t slot = slots_[Key(count)];
-    if (slot == 0) return nullptr;
+    const size_t key = Key(count);
+    if (generations_[key] != generation_) return nullptr;
+    const uint32_t slot = slots_[key];
     *length = slot & kLengthMask;
     return arena_.data() + (slot >> kLengthBits);
+  }
+  // Forgets every text (what they depend on besides the count has changed).
+  void Clear() {
+    ++generation_;
+    arena_.clear();
   }
   // Records the text of `value` for `count` and returns it.
   const char* Add(double count, double value, size_t* length) {
@@ -96,8 +111,10 @@ class CountTexts {
     const auto r = std::to_chars(text, text + sizeof text, value);
     const size_t n = static_cast<size_t>(r.ptr - text);
     const size_t offset = arena_.size();
-    arena_.append(text, n);
+    arena_.resize(offset + kSlotBytes);
+    std::memcpy(arena_.data() + offset, text, n);
     slots_[Key(count)] = static_cast<uint32_t>(offset << kLengthBits | n);
+    generations_[Key(count)] = generation_;
     *length = n;
     return arena_.data() + offset;
   }
@@ -110,7 +127,35 @@ class CountTexts {
   // them apart within one channel.
   static size_t Key(double count) { return static_cast<uint16_t>(static_cast<int32_t>(count)); }
   std::unique_ptr<uint32_t[]> slots_;
-  std::string arena_;
+  std::unique_ptr<uint32_t[]> generations_;
+  uint32_t generation_ = 1;  // the tables start at 0: nothing met
+  std::vector<char> arena_;
+};
+
+// A channel's value texts and what else they depend on: a thermocouple with
+// a reference channel also depends on the reference's count.  The reference
+// is named by its channel name; every channel of that name is watched, which
+// holds the one the library resolves, and the texts are forgotten when any of
+// their counts changes.
+struct ChannelTexts {
+  CountTexts texts;
+  std::vector<int> watched;       // channels (from 1) whose counts the values depend on
+  std::vector<double> counts;     // their counts when the texts were made
+  // Forgets the texts unless the watched channels still hold the same
+  // counts at sample set k.  Returns 0, or the library's code when a count
+  // cannot be read.
+  int Follow(int64_t k) {
+    for (size_t i = 0; i < watched.size(); ++i) {
+      double count = 0.0;
+      const int rc = TAVIO_GetSingleSampleExtended(0, static_cast<double>(k), watched[i], &count);
+      if (rc != 0) return rc;
+      if (count != counts[i]) {
+        counts[i] = count;
+        texts.Clear();
+      }
+    }
+    return 0;
+  }
 };
 
 // Names and units may come from files that allow any byte; a TAB or line
@@ -132,14 +177,21 @@ bool IsThermocoupleType(const char* type) {
   return false;
 }
 
-// True when the channel's EU follows from its own count alone: every
-// conversion except a thermocouple compensated by a reference channel.
-bool EuFromCountAlone(int ch) {
+// The channels besides ch whose counts ch's EU depends on: none, except for
+// a thermocouple compensated by a reference channel, which depends on the
+// channels of the reference's name.
+std::vector<int> EuDependsOn(int ch, int n) {
   char type[256] = "";
   char reference[256] = "";
   TAVIO_GetConversionType(ch, type);
   TAVIO_GetChannelTCRef(ch, reference);
-  return !(IsThermocoupleType(type) && reference[0] != '\0');
+  std::vector<int> channels;
+  if (!IsThermocoupleType(type) || reference[0] == '\0') return channels;
+  for (int other = 1; other <= n; ++other) {
+    char name[256] = "";
+    if (TAVIO_GetChannelName(other, name) == 0 && std::strcmp(name, reference) == 0) channels.push_back(other);
+  }
+  return channels;
 }
 
 // The time of sample set k from the recording's first sample set.  A
@@ -215,13 +267,13 @@ bool WriteTextExport(int fd, const TextSpec& spec, std::string* error) {
     if (!out.PutText(row)) return write_failed();
   }
 
-  // Per channel: the cache of its value texts, or none when each value must
-  // be converted on its own.
-  std::vector<std::unique_ptr<CountTexts>> texts(static_cast<size_t>(n) + 1);
-  if (spec.eu) {
-    for (int ch = 1; ch <= n; ++ch) {
-      if (EuFromCountAlone(ch)) texts[static_cast<size_t>(ch)] = std::make_unique<CountTexts>();
-    }
+  // Per channel: the texts of its values by count (a count's text is its
+  // shortest form as well).
+  std::vector<ChannelTexts> texts(static_cast<size_t>(n) + 1);
+  for (int ch = 1; ch <= n; ++ch) {
+    ChannelTexts& t = texts[static_cast<size_t>(ch)];
+    if (spec.eu) t.watched = EuDependsOn(ch, n);
+    t.counts.assign(t.watched.size(), -1e9);
   }
 
   const size_t row_room = (static_cast<size_t>(n) + 2) * kItemRoom;
@@ -230,33 +282,23 @@ bool WriteTextExport(int fd, const TextSpec& spec, std::string* error) {
     if (!out.Reserve(row_room)) return write_failed();
     out.PutDouble(time);
     for (int ch = 1; ch <= n; ++ch) {
+      ChannelTexts& cache = texts[static_cast<size_t>(ch)];
       double count = 0.0;
-      const int rc = TAVIO_GetSingleSampleExtended(0, static_cast<double>(k), ch, &count);
+      int rc = cache.watched.empty() ? 0 : cache.Follow(k);
+      if (rc == 0) rc = TAVIO_GetSingleSampleExtended(0, static_cast<double>(k), ch, &count);
       if (rc != 0) {
         *error = "cannot read sample set " + std::to_string(k + 1) + ": " + tavio_tools::Describe(rc);
         return false;
       }
       out.Put('\t');
-      if (!spec.eu) {
-        // Counts are whole numbers: their integer text is their shortest form.
-        const auto r = std::to_chars(out.At(), out.At() + kItemRoom, static_cast<int32_t>(count));
-        out.Advance(static_cast<size_t>(r.ptr - out.At()));
-        continue;
-      }
-      CountTexts* cache = texts[static_cast<size_t>(ch)].get();
       size_t length = 0;
-      const char* text = cache != nullptr ? cache->Find(count, &length) : nullptr;
+      const char* text = cache.texts.Find(count, &length);
       if (text == nullptr) {
-        double value = 0.0;
-        TAVIO_GetSingleSample(2, &value);
-        if (cache != nullptr) {
-          text = cache->Add(count, value, &length);
-        } else {
-          out.PutDouble(value);
-          continue;
-        }
+        double value = count;
+        if (spec.eu) TAVIO_GetSingleSample(2, &value);
+        text = cache.texts.Add(count, value, &length);
       }
-      out.Put(text, length);
+      out.PutSlot(text, length);
     }
     out.Put('\n');
   }

@@ -234,7 +234,9 @@ class TarvikExportTest : public ::testing::Test {
         {"Exhaust", "degC", "type_k", "Cold junction", 3200.0, 32767, 0.0, {}},
     };
     r.word = [](int64_t k, int c) {
-      if (c == 3) return static_cast<int>(32000 + 10 * k);  // 20 to 20.9 degC
+      if (c == 3) return static_cast<int>(32000 + 10 * (k / 2));  // 20 to 20.4 degC, each twice
+      // The thermocouple's counts repeat under another reference count.
+      if (c == 4) return static_cast<int>(37000 + 500 * (k % 3));
       return static_cast<int>(33000 + 97 * k + 1000 * c);
     };
     EXPECT_EQ(TAVIO_CreateVelmontDataFile(r.path.c_str(), 0, 5, 100, 4), 0);
