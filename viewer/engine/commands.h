@@ -49,6 +49,10 @@ int ExportToCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 // those of GetChannelData, an odd-length list, an unknown colour, an image
 // that is not a photo, a side above 8192 pixels.  Result: empty.
 int DrawChannelImageCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
+// Beside the fifteen: GetDisplayLines: the 1-based numbers of the display
+// range's first and last sample sets, as ExportTo passes them; empty outside
+// the file.
+int GetDisplayLinesCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 
 }  // namespace trendel
 

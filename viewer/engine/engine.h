@@ -207,6 +207,13 @@ int mapped_channel(int c);
 // The exporter command line for the display range, or empty when the range
 // lies outside the file.
 std::string ExportCommandLine(const char* path, int mode);
+// The exporter program ExportTo runs: "TarvikExport.exe" in the exporter
+// folder when it is there and executable, else the bare name (searched on
+// PATH).
+std::string ExporterFile();
+// Sets the folder searched for the exporter before PATH (by default the
+// folder of the running program); tests point it at a stand-in.
+void SetExporterFolder(const std::string& folder);
 
 }  // namespace trendel
 

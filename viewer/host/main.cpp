@@ -30,6 +30,8 @@ const Et_CommandEntry kApplicationCommands[] = {
     {"ExportTo", trendel::ExportToCmd},
     // Beside the command set: many channels drawn as one image.
     {"DrawChannelImage", trendel::DrawChannelImageCmd},
+    // Beside the command set: the sample sets an export takes.
+    {"GetDisplayLines", trendel::GetDisplayLinesCmd},
 };
 constexpr int kApplicationCommandCount = sizeof kApplicationCommands / sizeof kApplicationCommands[0];
 #endif

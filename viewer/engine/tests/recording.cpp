@@ -192,6 +192,7 @@ const CommandEntry kCommands[] = {
     {"UseChannelMapping", UseChannelMappingCmd},
     {"ExportTo", ExportToCmd},
     {"DrawChannelImage", DrawChannelImageCmd},
+    {"GetDisplayLines", GetDisplayLinesCmd},
 };
 
 }  // namespace
