@@ -104,9 +104,19 @@ double CopyRun(const std::string& source, int64_t from, int64_t bytes, const std
 double ExportRun(const std::string& exporter, const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"TarvikExport.exe"};
   argv.insert(argv.end(), args.begin(), args.end());
+  // The exporter prints its output's path; the figures below are what
+  // this program prints.
+  std::fflush(stdout);
+  const int saved = dup(1);
+  const int null = open("/dev/null", O_WRONLY);
+  dup2(null, 1);
+  close(null);
   const auto start = std::chrono::steady_clock::now();
   const int status = orvela::platform::RunProgramFileAndWait(exporter, argv);
-  return status == 0 ? Seconds(start) : -1.0;
+  const double seconds = Seconds(start);
+  dup2(saved, 1);
+  close(saved);
+  return status == 0 ? seconds : -1.0;
 }
 
 struct Best {
