@@ -378,6 +378,7 @@ proc build_menu {} {
     menu .menu.file.m -tearoff 0
     .menu.file.m add command -label "Open ..." -command do_open
     .menu.file.m add command -label "Reload" -command do_reload
+    .menu.file.m add command -label "Export ..." -command export_dialog
     .menu.file.m add separator
     .menu.file.m add command -label "Quit" -command do_quit
 
@@ -2564,20 +2565,233 @@ proc tables_missing_show {message} {
 }
 
 #----------------------------------------------------------------------
-# help --
+# export_dialog --
 #
-#	Opens the help page with the desktop's handler for it and waits
-#	for the handler to return.
+#	The "Export" dialog (File menu): shows the display range with the
+#	numbers of its first and last sample sets and offers the three
+#	forms of ExportTo: text in engineering units (mode 1), a binary
+#	recording (mode 0) and text in counts (mode 2).  Does nothing
+#	without a loaded file.
 #
 # Results:
-#	None; an error when the handler cannot be started or fails.
+#	None.
+#
+# Side effects:
+#	Creates .export.
+#----------------------------------------------------------------------
+
+proc export_dialog {} {
+    global export
+    if {![file_loaded] || [calc_running]} {
+	return
+    }
+    destroy .export
+    toplevel .export
+    wm title .export "Export"
+    wm transient .export .
+    wm resizable .export 0 0
+    if {![info exists export(mode)]} {
+	set export(mode) 1
+    }
+
+    set lines [GetDisplayLines]
+    lassign [GetPercentTime 0 0] start
+    lassign [GetPercentTime 0 1] end
+    labelframe .export.range -text "Display range" -padx 8 -pady 4
+    foreach {row name time line} [list 0 Start $start [lindex $lines 0] 1 End $end [lindex $lines 1]] {
+	label .export.range.l$row -text "$name:"
+	label .export.range.t$row -text $time
+	label .export.range.n$row -text [expr {$line eq "" ? "" : "sample set $line"}]
+	grid .export.range.l$row .export.range.t$row .export.range.n$row -sticky w -padx 4
+    }
+
+    labelframe .export.form -text "Export as" -padx 8 -pady 4
+    foreach {mode text} {
+	1 "Text, engineering units"
+	0 "Binary recording"
+	2 "Text, counts"
+    } {
+	radiobutton .export.form.mode$mode -text $text -variable export(mode) -value $mode
+	pack .export.form.mode$mode -side top -anchor w
+    }
+
+    label .export.result -justify left -anchor w -wraplength 420
+    frame .export.buttons
+    button .export.buttons.export -text "Export" -width 8 -default active -command export_run
+    button .export.buttons.cancel -text "Cancel" -width 8 -command {destroy .export}
+    pack .export.buttons.export .export.buttons.cancel -side left -expand 1 -padx 10
+    if {$lines eq ""} {
+	.export.result configure -text "The display range lies outside the recording:\
+		there is nothing to export."
+	.export.buttons.export configure -state disabled
+    }
+
+    pack .export.range .export.form -side top -fill x -padx 10 -pady {10 0}
+    pack .export.result -side top -fill x -padx 10 -pady 10
+    pack .export.buttons -side top -fill x -pady {0 10}
+    bind .export <Return> {.export.buttons.export invoke}
+    bind .export <Escape> {destroy .export}
+
+    update idletasks
+    set x [expr {[winfo rootx .] + ([winfo width .] - [winfo reqwidth .export]) / 2}]
+    set y [expr {[winfo rooty .] + ([winfo height .] - [winfo reqheight .export]) / 2}]
+    keep_on_screen .export $x $y
+    focus .export.buttons.export
+}
+
+#----------------------------------------------------------------------
+# export_run --
+#
+#	The dialog's "Export" button: runs ExportTo on the loaded file in
+#	the chosen mode and waits for it, then says which file was written
+#	and how big it is, or that none was.  The exporter replaces its
+#	output only once it is complete, so a written file is one that did
+#	not exist before or is no longer the same file.
+#
+# Results:
+#	None.
+#
+# Side effects:
+#	Runs the exporter; the dialog's text and buttons.
+#----------------------------------------------------------------------
+
+proc export_run {} {
+    global c export
+    if {![winfo exists .export] || ![file_loaded]} {
+	return
+    }
+    set lines [GetDisplayLines]
+    if {$lines eq ""} {
+	return
+    }
+    lassign $lines first last
+    set mode $export(mode)
+    set out [export_output_path $c(filename) $first $last [expr {$mode == 0}]]
+    set before [export_file_id $out]
+
+    .export.result configure -text "Exporting sample sets $first to $last ..."
+    .export.buttons.export configure -state disabled
+    . configure -cursor watch
+    .export configure -cursor watch
+    update idletasks
+    set failed [catch {ExportTo $c(filename) $mode} message options]
+    . configure -cursor {}
+    if {![winfo exists .export]} {
+	return
+    }
+    .export configure -cursor {}
+    .export.buttons.export configure -state normal
+    .export.buttons.cancel configure -text "Close"
+    if {$failed} {
+	return -options $options $message
+    }
+
+    set after [export_file_id $out]
+    if {$after ne "" && $after ne $before} {
+	.export.result configure -text "Exported sample sets $first to $last to\
+		[file normalize $out] ([export_size_text [file size $out]])."
+    } else {
+	.export.result configure -text "No file was written: the exporter\
+		TarvikExport.exe could not be started or could not export\
+		this range (its message is on the viewer's standard error)."
+    }
+}
+
+#----------------------------------------------------------------------
+# export_output_path --
+#
+#	The file the exporter writes for sample sets first to last of a
+#	recording: beside it, its name up to the last "." followed by
+#	_first-last.txt (text) or _first-last.bin (binary).
+#
+# Results:
+#	The path.
+#
+# Side effects:
+#	None.
+#----------------------------------------------------------------------
+
+proc export_output_path {path first last binary} {
+    set slash [string last / $path]
+    set dot [string last . $path]
+    set stem [expr {$dot > $slash ? [string range $path 0 [expr {$dot - 1}]] : $path}]
+    return "${stem}_$first-$last.[expr {$binary ? "bin" : "txt"}]"
+}
+
+# export_file_id path --
+#	What tells one file of that name from another: device, inode, time
+#	and size; empty when there is none.
+proc export_file_id {path} {
+    if {[catch {file stat $path info}]} {
+	return ""
+    }
+    list $info(dev) $info(ino) $info(mtime) $info(size)
+}
+
+# export_size_text bytes --
+#	A file size for people: bytes, and KiB, MiB or GiB above 1024.
+proc export_size_text {bytes} {
+    set text "$bytes bytes"
+    foreach {unit size} {GiB 1073741824 MiB 1048576 KiB 1024} {
+	if {$bytes >= $size} {
+	    return "[format %.1f [expr {double($bytes) / $size}]] $unit, $text"
+	}
+    }
+    return $text
+}
+
+# program_folder --
+#	The folder that holds the running program's file.  The host names
+#	its interpreter "trendelapp", which is no file, so the system is
+#	asked first.
+proc program_folder {} {
+    if {![catch {file readlink /proc/self/exe} exe]} {
+	return [file dirname $exe]
+    }
+    file dirname [file normalize [info nameofexecutable]]
+}
+
+#----------------------------------------------------------------------
+# help --
+#
+#	Opens the help page with the desktop's handler for it (xdg-open) and
+#	waits for the handler to return.  The page is
+#	"../trendelapp/program_files/docs/help/index.htm" from the working
+#	folder; when that does not exist, the same place seen from the
+#	folder that holds the program (a viewer started elsewhere).
+#
+# Results:
+#	None; an error when the handler cannot be started.  When it fails,
+#	a message box names the page and says why.
 #
 # Side effects:
 #	Runs xdg-open.
 #----------------------------------------------------------------------
 
 proc help {} {
-    exec -ignorestderr xdg-open ../trendelapp/program_files/docs/help/index.htm
+    set page ../trendelapp/program_files/docs/help/index.htm
+    if {![file exists $page]} {
+	set beside [file normalize [file join [program_folder] $page]]
+	if {[file exists $beside]} {
+	    set page $beside
+	}
+    }
+    if {[catch {exec -ignorestderr xdg-open $page} message options]} {
+	set code [dict get $options -errorcode]
+	if {[lindex $code 0] ne "CHILDSTATUS"} {
+	    return -options $options $message
+	}
+	set status [lindex $code 2]
+	switch -- $status {
+	    2 { set why "The file does not exist" }
+	    3 { set why "No program to show it was found" }
+	    4 { set why "The program that shows it failed" }
+	    default { set why "The page opener failed" }
+	}
+	tk_messageBox -icon error -type ok -title "Trendel Help" \
+	    -message "The help page could not be opened." \
+	    -detail "[file normalize $page]\n\n$why (xdg-open ended with status $status)."
+    }
 }
 
 #----------------------------------------------------------------------

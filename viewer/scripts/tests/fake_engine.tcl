@@ -295,7 +295,31 @@ proc UseChannelMapping {on} {
     return ""
 }
 
+# The stand-in writes what the exporter would name its output, holding the
+# mode and the sample sets; a data path whose file does not exist writes
+# nothing, as the exporter would.
 proc ExportTo {path mode} {
     fake::log ExportTo $path $mode
+    set lines [GetDisplayLines]
+    if {$lines eq "" || ![file exists $path]} {
+	return ""
+    }
+    lassign $lines first last
+    set out "[file rootname $path]_$first-$last.[expr {$mode == 0 ? "bin" : "txt"}]"
+    set f [open $out w]
+    puts $f [list mode $mode first $first last $last]
+    close $f
     return ""
+}
+
+proc GetDisplayLines {} {
+    fake::log GetDisplayLines
+    fake::need_file
+    set period [dict get $fake::rec period]
+    if {$fake::endtime < $fake::starttime || $fake::starttime < [fake::startsec]
+	    || $fake::endtime > [fake::endsec]} {
+	return ""
+    }
+    list [expr {int(($fake::starttime - [fake::startsec]) / $period) + 1}] \
+	[expr {int(($fake::endtime - [fake::startsec]) / $period) + 1}]
 }

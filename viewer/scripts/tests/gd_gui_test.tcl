@@ -491,6 +491,12 @@ tcltest::test gd-1.8 {with no file loaded: resizing, menus, keys and clicks rais
     gui::app {draw_mode "Y locked"}
 }
 
+tcltest::test gd-5.5 {with no file loaded, "Export ..." opens nothing} -body {
+    gui::app {.menu.file.m invoke "Export ..."}
+    gui::sync
+    list [gui::app {winfo exists .export}] [gui::bgerror_shown]
+} -result {0 0}
+
 tcltest::test gd-1.9 {a command-line path that names no file brings up the dialog} -setup {
     gui::start "\"$rec10\"" 0
 } -body {
@@ -1223,6 +1229,164 @@ tcltest::test gd-6.2 {the chooser on an image area: none draws nothing, one chan
     gui::sync
     lappend state [gui::app "llength \[$d find withtag traces\]"] [gui::bgerror_shown]
 } -result {{0 0} {0 1} {1 0} 1 0}
+# ----------------------------------------------------------------------
+# Tests: the Export dialog and the help page
+# ----------------------------------------------------------------------
+
+tcltest::testConstraint realViewer [expr {$gui::viewer eq "trendel"}]
+
+# gui::export_mode mode --
+#	Chooses a form in the open Export dialog, presses "Export" and
+#	returns the text the dialog then shows.
+proc gui::export_mode {mode} {
+    app [list .export.form.mode$mode invoke]
+    app {.export.buttons.export invoke}
+    sync
+    app {.export.result cget -text}
+}
+
+proc gui::file_lines {path} {
+    set f [open $path]
+    set lines [split [string trimright [read $f] \n] \n]
+    close $f
+    return $lines
+}
+
+tcltest::test gd-5.1 {the Export dialog shows the display range with its sample sets and three forms} -setup {
+    gui::start $rec10
+    gui::app {.menu.file.m invoke "Export ..."}
+    gui::sync
+} -body {
+    gui::screenshot export-dialog
+    set lines [gui::app GetDisplayLines]
+    list [gui::app {wm title .export}] [gui::app {wm transient .export}] \
+	[gui::app {.export.range.n0 cget -text}] [gui::app {.export.range.n1 cget -text}] \
+	[string equal [gui::app {.export.range.t0 cget -text}] [gui::app {GetPercentTime 0 0}]] \
+	$lines \
+	[lmap m {1 0 2} {gui::app [list .export.form.mode$m cget -text]}] \
+	[gui::app {.export.buttons.export cget -text}] [gui::app {.export.buttons.cancel cget -text}]
+} -result [list Export . "sample set 1" "sample set 100" 1 {1 100} \
+	       {{Text, engineering units} {Binary recording} {Text, counts}} Export Cancel]
+
+tcltest::test gd-5.2 {each form exports the display range and the dialog reports the file} -setup {
+    set stem [file rootname $rec10]
+    file delete ${stem}_1-100.txt ${stem}_1-100.bin
+} -body {
+    set result {}
+    foreach {mode ending} {1 txt 0 bin 2 txt} {
+	set said [gui::export_mode $mode]
+	set out ${stem}_1-100.$ending
+	lappend result [file exists $out] \
+	    [string match "Exported sample sets 1 to 100 to [file normalize $out] (*[file size $out] bytes)." $said]
+	if {$gui::viewer eq "trendel" && $ending eq "txt"} {
+	    set rows [gui::file_lines $out]
+	    # Mode 1: a header row, then 100 rows of a time and ten values.
+	    lappend result [llength $rows] [llength [split [lindex $rows end] \t]] \
+		[lindex [split [lindex $rows 0] \t] 0] [lindex [split [lindex $rows end] \t] 0]
+	}
+	if {$gui::viewer eq "trendel" && $ending eq "bin"} {
+	    # A recording of its own, which the library describes.
+	    lappend result [regexp {sample sets:\s+100\n} [exec [file join [file dirname $gui::trendel] tavio-info] $out]]
+	}
+    }
+    gui::screenshot export-done
+    lappend result [gui::app {.export.buttons.cancel cget -text}] [gui::bgerror_shown]
+} -result [expr {$gui::viewer eq "trendel"
+		 ? {1 1 101 11 {Time (s)} 0.99 1 1 1 1 1 100 11 0 0.99 Close 0}
+		 : {1 1 1 1 1 1 Close 0}}]
+
+tcltest::test gd-5.3 {a later range exports its own sample sets} -setup {
+    gui::app {destroy .export}
+    gui::key Prior
+    gui::app {.menu.file.m invoke "Export ..."}
+    gui::sync
+    set stem [file rootname $rec10]
+    file delete ${stem}_100-200.txt
+} -body {
+    set said [gui::export_mode 2]
+    # A page later starts at the last sample set of the page before.
+    list [gui::app GetDisplayLines] [file exists ${stem}_100-200.txt] [string match "Exported sample sets 100 to 200 *" $said]
+} -result {{100 200} 1 1} -cleanup {
+    gui::app {destroy .export}
+}
+
+tcltest::test gd-5.4 {when the exporter writes nothing, the dialog says so} -constraints realViewer -setup {
+    set gone [file join $gui::work gone.bin]
+    file copy -force $rec10 $gone
+    gui::start $gone
+    file delete $gone
+    gui::app {.menu.file.m invoke "Export ..."}
+    gui::sync
+} -body {
+    set said [gui::export_mode 1]
+    list [string match "No file was written*" $said] [file exists [file join $gui::work gone_1-100.txt]] \
+	[gui::bgerror_shown]
+} -result {1 0 0} -cleanup {
+    gui::app {destroy .export}
+    file delete [file join $gui::work gone.mm]
+}
+
+# gui::stand_in_opener status --
+#	Puts an xdg-open on the viewer's PATH that records what it was asked
+#	to open in work/opener.log and ends with status.
+proc gui::stand_in_opener {status} {
+    variable work
+    set bin [file join $work opener]
+    file mkdir $bin
+    set f [open [file join $bin xdg-open] w]
+    puts $f "#!/bin/sh\nprintf '%s\\n' \"\$@\" > '[file join $work opener.log]'\nexit $status"
+    close $f
+    file attributes [file join $bin xdg-open] -permissions 0755
+    file delete [file join $work opener.log]
+    app [list set ::env(PATH) $bin:$::env(PATH)]
+}
+
+proc gui::opened {} {
+    variable work
+    string trim [lindex [file_lines [file join $work opener.log]] 0]
+}
+
+tcltest::test gd-5.6 {Help opens the shipped page, found beside the program from another working folder} -constraints realViewer -setup {
+    gui::start $rec10
+    gui::stand_in_opener 0
+} -body {
+    gui::app {.menu.help.m invoke Help}
+    gui::sync
+    set page [gui::opened]
+    set shipped [file normalize [file join [file dirname $gui::trendel] .. trendelapp program_files docs help index.htm]]
+    set source [file join $gui::here .. .. help index.htm]
+    list [expr {$page eq $shipped}] [expr {[file exists $page] && [gui::file_lines $page] eq [gui::file_lines $source]}] \
+	[gui::bgerror_shown]
+} -result {1 1 0}
+
+tcltest::test gd-5.7 {from the programs' folder of an installation, Help asks for the page as designed} -constraints realViewer -setup {
+    set inst [file join $gui::work installed]
+    file mkdir [file join $inst bin] [file join $inst trendelapp program_files docs help]
+    file copy -force [file join $gui::here .. .. help index.htm] [file join $inst trendelapp program_files docs help]
+    set old [gui::app pwd]
+    gui::app [list cd [file join $inst bin]]
+} -body {
+    gui::app {.menu.help.m invoke Help}
+    gui::sync
+    gui::opened
+} -result ../trendelapp/program_files/docs/help/index.htm -cleanup {
+    gui::app [list cd $old]
+}
+
+tcltest::test gd-5.8 {an opener that fails: a message names the page in plain words} -constraints realViewer -setup {
+    gui::stand_in_opener 2
+} -body {
+    gui::app {after idle {.menu.help.m invoke Help}}
+    gui::wait_for {[grab current] eq ".__tk__messagebox"}
+    gui::screenshot help-failed
+    set text [gui::app {list [wm title .__tk__messagebox] [.__tk__messagebox.msg cget -text] \
+			    [.__tk__messagebox.dtl cget -text]}]
+    gui::app {.__tk__messagebox.ok invoke}
+    gui::sync
+    list $text [gui::bgerror_shown]
+} -result [list [list "Trendel Help" "The help page could not be opened." \
+	"[file normalize [file join [file dirname $gui::trendel] .. trendelapp program_files docs help index.htm]]\n\nThe\
+	file does not exist (xdg-open ended with status 2)."] 0]
 
 gui::screenshot main-window
 gui::stop
