@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build into scratch folders and checks the viewer's part of it:
-# trendel and "tctables.txt" side by side, the icon, and a desktop entry that
+# trendel, "tctables.txt" and the exporter TarvikExport.exe side by side, the
+# help page where Help opens it from there, the icon, and a desktop entry that
 # starts trendel in that folder with the file it is given.
 #
 # Usage: install_test.sh BUILD_DIR
@@ -59,6 +60,18 @@ for entry in "${cases[@]}"; do
     cmp -s "$bin/tctables.txt" "$build/bin/tctables.txt" || fail "tctables.txt differs from the build's"
   else
     fail "no tctables.txt beside trendel"
+  fi
+  if [ -x "$bin/TarvikExport.exe" ]; then
+    "$bin/TarvikExport.exe" --version >/dev/null 2>&1 || fail "the installed exporter does not run"
+  else
+    fail "no exporter $bin/TarvikExport.exe"
+  fi
+  # Help opens ../trendelapp/program_files/docs/help/index.htm from bin.
+  help_page=$bin/../trendelapp/program_files/docs/help/index.htm
+  if [ -f "$help_page" ]; then
+    cmp -s "$help_page" "$(dirname "$0")/../../help/index.htm" || fail "the help page differs from the source"
+  else
+    fail "no help page $help_page"
   fi
   [ -f "$root/share/icons/hicolor/scalable/apps/trendel.svg" ] || fail "no icon"
   desktop=$root/share/applications/trendel.desktop
