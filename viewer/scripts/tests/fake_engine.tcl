@@ -296,8 +296,9 @@ proc UseChannelMapping {on} {
 }
 
 # The stand-in writes what the exporter would name its output, holding the
-# mode and the sample sets; a data path whose file does not exist writes
-# nothing, as the exporter would.
+# mode and the sample sets, as the exporter does: under another name first,
+# then renamed over it.  A data path whose file does not exist writes
+# nothing.
 proc ExportTo {path mode} {
     fake::log ExportTo $path $mode
     set lines [GetDisplayLines]
@@ -306,9 +307,10 @@ proc ExportTo {path mode} {
     }
     lassign $lines first last
     set out "[file rootname $path]_$first-$last.[expr {$mode == 0 ? "bin" : "txt"}]"
-    set f [open $out w]
+    set f [open $out.part w]
     puts $f [list mode $mode first $first last $last]
     close $f
+    file rename -force $out.part $out
     return ""
 }
 

@@ -1252,32 +1252,39 @@ proc gui::file_lines {path} {
     return $lines
 }
 
+# The sample sets of the display range after a load: the first hundredth.
+# The real engine's file ends at its last sample set, the stand-in's one
+# period later.
+set gui::first_lines [expr {$gui::viewer eq "trendel" ? {1 100} : {1 101}}]
+
 tcltest::test gd-5.1 {the Export dialog shows the display range with its sample sets and three forms} -setup {
     gui::start $rec10
     gui::app {.menu.file.m invoke "Export ..."}
     gui::sync
 } -body {
     gui::screenshot export-dialog
-    set lines [gui::app GetDisplayLines]
-    list [gui::app {wm title .export}] [gui::app {wm transient .export}] \
-	[gui::app {.export.range.n0 cget -text}] [gui::app {.export.range.n1 cget -text}] \
+    lassign [gui::app GetDisplayLines] first last
+    list [gui::app {wm title .export}] [gui::app {wm transient .export}] [list $first $last] \
+	[string equal [gui::app {.export.range.n0 cget -text}] "sample set $first"] \
+	[string equal [gui::app {.export.range.n1 cget -text}] "sample set $last"] \
 	[string equal [gui::app {.export.range.t0 cget -text}] [gui::app {GetPercentTime 0 0}]] \
-	$lines \
+	[string equal [gui::app {.export.range.t1 cget -text}] [gui::app {GetPercentTime 0 1}]] \
 	[lmap m {1 0 2} {gui::app [list .export.form.mode$m cget -text]}] \
 	[gui::app {.export.buttons.export cget -text}] [gui::app {.export.buttons.cancel cget -text}]
-} -result [list Export . "sample set 1" "sample set 100" 1 {1 100} \
+} -result [list Export . $gui::first_lines 1 1 1 1 \
 	       {{Text, engineering units} {Binary recording} {Text, counts}} Export Cancel]
 
 tcltest::test gd-5.2 {each form exports the display range and the dialog reports the file} -setup {
-    set stem [file rootname $rec10]
-    file delete ${stem}_1-100.txt ${stem}_1-100.bin
+    lassign $gui::first_lines first last
+    set stem [file rootname $rec10]_$first-$last
+    file delete $stem.txt $stem.bin
 } -body {
     set result {}
     foreach {mode ending} {1 txt 0 bin 2 txt} {
 	set said [gui::export_mode $mode]
-	set out ${stem}_1-100.$ending
+	set out $stem.$ending
 	lappend result [file exists $out] \
-	    [string match "Exported sample sets 1 to 100 to [file normalize $out] (*[file size $out] bytes)." $said]
+	    [string match "Exported sample sets $first to $last to [file normalize $out] (*[file size $out] bytes)." $said]
 	if {$gui::viewer eq "trendel" && $ending eq "txt"} {
 	    set rows [gui::file_lines $out]
 	    # Mode 1: a header row, then 100 rows of a time and ten values.
@@ -1300,13 +1307,14 @@ tcltest::test gd-5.3 {a later range exports its own sample sets} -setup {
     gui::key Prior
     gui::app {.menu.file.m invoke "Export ..."}
     gui::sync
-    set stem [file rootname $rec10]
-    file delete ${stem}_100-200.txt
 } -body {
+    lassign [gui::app GetDisplayLines] first last
+    set out [file rootname $rec10]_$first-$last.txt
+    file delete $out
     set said [gui::export_mode 2]
     # A page later starts at the last sample set of the page before.
-    list [gui::app GetDisplayLines] [file exists ${stem}_100-200.txt] [string match "Exported sample sets 100 to 200 *" $said]
-} -result {{100 200} 1 1} -cleanup {
+    list $first [expr {$last - $first}] [file exists $out] [string match "Exported sample sets $first to $last *" $said]
+} -result [list [lindex $gui::first_lines 1] 100 1 1] -cleanup {
     gui::app {destroy .export}
 }
 
