@@ -41,8 +41,9 @@ double Seconds(std::chrono::steady_clock::time_point start) {
 }
 
 // Writes `mib` MiB of 16-channel sample sets (whole scans) of noisy signals
-// around channel-specific levels, as an acquisition would record them.  With
-// thermocouples, channels 13 to 16 are type K referenced to channel 12.
+// around a level of its own per channel, as an acquisition would record
+// them.  With thermocouples, channels 13 to 16 are type K referenced to
+// channel 12.
 bool MakeRecording(const std::string& path, long mib, bool thermocouples) {
   if (TAVIO_CreateVelmontDataFile(path.c_str(), 0, kChannels, 1000, kScanSamples) != 0) return false;
   for (int ch = 1; ch <= kChannels; ++ch) {
@@ -75,7 +76,8 @@ bool MakeRecording(const std::string& path, long mib, bool thermocouples) {
       for (int c = 0; c < kChannels; ++c) {
         x = x * 1103515245u + 12345u;
         const int level = 32767 + 1500 * (c - 8) + static_cast<int>((s * kScanSamples + k) % 4000) - 2000;
-        scan[static_cast<std::size_t>(k * kChannels + c)] = static_cast<uint16_t>(level + static_cast<int>(x >> 24) - 128);
+        scan[static_cast<std::size_t>(k * kChannels + c)] =
+            static_cast<uint16_t>(level + static_cast<int>(x >> 24) - 128);
       }
     }
     if (TAVIO_WriteBytes(scan.data(), static_cast<int>(scan.size() * 2)) != 0) return false;
@@ -135,10 +137,14 @@ int main(int argc, char** argv) {
   const char* tmp = std::getenv("TMPDIR");
   std::string dir = tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp";
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--mib") == 0 && i + 1 < argc) mib = std::atol(argv[++i]);
-    else if (std::strcmp(argv[i], "--text-mib") == 0 && i + 1 < argc) text_mib = std::atol(argv[++i]);
-    else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::atoi(argv[++i]);
-    else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc) dir = argv[++i];
+    if (std::strcmp(argv[i], "--mib") == 0 && i + 1 < argc)
+      mib = std::atol(argv[++i]);
+    else if (std::strcmp(argv[i], "--text-mib") == 0 && i + 1 < argc)
+      text_mib = std::atol(argv[++i]);
+    else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+      runs = std::atoi(argv[++i]);
+    else if (std::strcmp(argv[i], "--dir") == 0 && i + 1 < argc)
+      dir = argv[++i];
     else {
       std::fprintf(stderr, "usage: tarvik_export_bench [--mib N] [--text-mib N] [--runs N] [--dir DIR]\n");
       return 2;
@@ -172,8 +178,9 @@ int main(int argc, char** argv) {
   const int64_t block = kStampBytes + set_bytes * kScanSamples;
   const int64_t range_bytes = range_sets / kScanSamples * block;
   const int64_t data_start = 0;  // where the copy reads from does not change its speed
-  const std::vector<std::string> binary_args = {"-F", source, "-S1", std::to_string(first), "-S2",
-                                                std::to_string(last), "-X", "-E", "-B", "-O", output};
+  const std::vector<std::string> binary_args = {
+      "-F", source, "-S1", std::to_string(first), "-S2", std::to_string(last), "-X", "-E",
+      "-B", "-O",   output};
   Best copy_best, binary_best;
   for (int r = 0; r < runs; ++r) {
     const double c = CopyRun(source, data_start, range_bytes, copy);
@@ -221,9 +228,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::remove(tc_source.c_str());
-  std::printf("text export of %lld sample sets x %d channels (%.0f values):\n", static_cast<long long>(text_sets),
-              kChannels, values);
-  std::printf("  EU, header row:      %.3f s, %.1f million values/s (target >= 20)\n", eu_s, values / eu_s / 1e6);
+  std::printf("text export of %lld sample sets x %d channels (%.0f values):\n",
+              static_cast<long long>(text_sets), kChannels, values);
+  std::printf("  EU, header row:      %.3f s, %.1f million values/s (target >= 20)\n", eu_s,
+              values / eu_s / 1e6);
   std::printf("  counts:              %.3f s, %.1f million values/s (target >= 20)\n", counts_s,
               values / counts_s / 1e6);
   std::printf("  EU, 4 thermocouples with a reference: %.3f s, %.1f million values/s\n", tc_s,

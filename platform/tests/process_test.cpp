@@ -62,7 +62,8 @@ TEST(RunProgramAndWait, PassesArgumentsUnchangedAndSearchesPath) {
 // A program given by its path runs from there, and sees the argument vector
 // as passed: its own name included.
 TEST(RunProgramFileAndWait, RunsTheFileGivenWithTheNameGiven) {
-  const auto dir = std::filesystem::temp_directory_path() / ("orvela_process_file_" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("orvela_process_file_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const auto script = dir / "the-file";
   const auto out = dir / "name.txt";

@@ -59,9 +59,13 @@ bool ParseWholeNumber(const char* text, int64_t* value) {
 
 }  // namespace
 
-const char* UsageText() { return kUsage; }
+const char* UsageText() {
+  return kUsage;
+}
 
-const char* Synopsis() { return kSynopsis; }
+const char* Synopsis() {
+  return kSynopsis;
+}
 
 bool ParseOptions(int argc, const char* const argv[], ExportOptions* options, std::string* error) {
   ExportOptions o;

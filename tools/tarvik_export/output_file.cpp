@@ -38,11 +38,15 @@ void WatchSignals(const std::string& temp_path) {
   for (int sig : kCleanupSignals) sigaction(sig, &action, nullptr);
 }
 
-void StopWatching() { g_pending = 0; }
+void StopWatching() {
+  g_pending = 0;
+}
 
 }  // namespace
 
-PendingOutput::~PendingOutput() { Discard(); }
+PendingOutput::~PendingOutput() {
+  Discard();
+}
 
 bool PendingOutput::Create(const std::string& path, std::string* error) {
   path_ = path;

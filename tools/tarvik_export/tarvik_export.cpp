@@ -109,12 +109,12 @@ int Export(const ExportOptions& o) {
     TAVIO_CloseReadFile();
     ok = WriteBinary(o, out, &error);
   } else {
-    tarvik_export::TextSpec spec;
-    spec.first = o.first - 1;
-    spec.last = o.last - 1;
-    spec.eu = o.eu;
-    spec.header_row = o.header_row;
-    ok = tarvik_export::WriteTextExport(out.descriptor(), spec, &error);
+    tarvik_export::TextRequest request;
+    request.first = o.first - 1;
+    request.last = o.last - 1;
+    request.eu = o.eu;
+    request.header_row = o.header_row;
+    ok = tarvik_export::WriteTextExport(out.descriptor(), request, &error);
     TAVIO_CloseReadFile();
   }
   if (!ok) {

@@ -91,7 +91,8 @@ class RowWriter {
 // counts as met only when its generation is the current one.
 class CountTexts {
  public:
-  CountTexts() : slots_(std::make_unique<uint32_t[]>(kSlots)), generations_(std::make_unique<uint32_t[]>(kSlots)) {}
+  CountTexts()
+      : slots_(std::make_unique<uint32_t[]>(kSlots)), generations_(std::make_unique<uint32_t[]>(kSlots)) {}
   // The text for `count`, or nullptr when it is not known yet.
   const char* Find(double count, size_t* length) const {
     const size_t key = Key(count);
@@ -139,8 +140,8 @@ class CountTexts {
 // their counts changes.
 struct ChannelTexts {
   CountTexts texts;
-  std::vector<int> watched;       // channels (from 1) whose counts the values depend on
-  std::vector<double> counts;     // their counts when the texts were made
+  std::vector<int> watched;    // channels (from 1) whose counts the values depend on
+  std::vector<double> counts;  // their counts when the texts were made
   // Forgets the texts unless the watched channels still hold the same
   // counts at sample set k.  Returns 0, or the library's code when a count
   // cannot be read.
@@ -189,7 +190,8 @@ std::vector<int> EuDependsOn(int ch, int n) {
   if (!IsThermocoupleType(type) || reference[0] == '\0') return channels;
   for (int other = 1; other <= n; ++other) {
     char name[256] = "";
-    if (TAVIO_GetChannelName(other, name) == 0 && std::strcmp(name, reference) == 0) channels.push_back(other);
+    if (TAVIO_GetChannelName(other, name) == 0 && std::strcmp(name, reference) == 0)
+      channels.push_back(other);
   }
   return channels;
 }
@@ -240,7 +242,7 @@ class SampleTimes {
 
 }  // namespace
 
-bool WriteTextExport(int fd, const TextSpec& spec, std::string* error) {
+bool WriteTextExport(int fd, const TextRequest& request, std::string* error) {
   int n = 0;
   if (TAVIO_GetChannelCount(&n) != 0 || n < 1) {
     *error = "the recording has no channels";
@@ -254,7 +256,7 @@ bool WriteTextExport(int fd, const TextSpec& spec, std::string* error) {
     return false;
   };
 
-  if (spec.header_row) {
+  if (request.header_row) {
     std::string row = "Time (s)";
     for (int ch = 1; ch <= n; ++ch) {
       char name[256] = "";
@@ -272,13 +274,13 @@ bool WriteTextExport(int fd, const TextSpec& spec, std::string* error) {
   std::vector<ChannelTexts> texts(static_cast<size_t>(n) + 1);
   for (int ch = 1; ch <= n; ++ch) {
     ChannelTexts& t = texts[static_cast<size_t>(ch)];
-    if (spec.eu) t.watched = EuDependsOn(ch, n);
+    if (request.eu) t.watched = EuDependsOn(ch, n);
     t.counts.assign(t.watched.size(), -1e9);
   }
 
   const size_t row_room = (static_cast<size_t>(n) + 2) * kItemRoom;
-  for (int64_t k = spec.first; k <= spec.last; ++k) {
-    const double time = times.At(k, k == spec.first);
+  for (int64_t k = request.first; k <= request.last; ++k) {
+    const double time = times.At(k, k == request.first);
     if (!out.Reserve(row_room)) return write_failed();
     out.PutDouble(time);
     for (int ch = 1; ch <= n; ++ch) {
@@ -295,7 +297,7 @@ bool WriteTextExport(int fd, const TextSpec& spec, std::string* error) {
       const char* text = cache.texts.Find(count, &length);
       if (text == nullptr) {
         double value = count;
-        if (spec.eu) TAVIO_GetSingleSample(2, &value);
+        if (request.eu) TAVIO_GetSingleSample(2, &value);
         text = cache.texts.Add(count, value, &length);
       }
       out.PutSlot(text, length);

@@ -93,7 +93,9 @@ int ExportToCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
     }
     const int mode = static_cast<int>(std::strtol(argv[2], nullptr, 10));
     const ExportRange range = CurrentRange();
-    if (range.valid) orvela::platform::RunProgramFileAndWait(ExporterFile(), ExportArguments(argv[1], mode, range));
+    if (range.valid) {
+      orvela::platform::RunProgramFileAndWait(ExporterFile(), ExportArguments(argv[1], mode, range));
+    }
     Tcl_ResetResult(interp);
     return TCL_OK;
   } catch (...) {

@@ -1,8 +1,8 @@
 // TarvikExport.exe run as a program on small recordings of every form the
 // data file library reads: the rows and values it writes, the recording it
 // writes back, and every failure, each leaving no output file behind.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -149,7 +149,8 @@ double ExpectedEu(const Recording& r, int64_t k, int c) {
   if (type == "linear") return volts * ch.coefficients[1] + ch.adder + ch.coefficients[0];
   if (type == "polynomial") {
     double sum = 0.0;
-    for (size_t j = 0; j < ch.coefficients.size(); ++j) sum += ch.coefficients[j] * std::pow(volts, double(j));
+    for (size_t j = 0; j < ch.coefficients.size(); ++j)
+      sum += ch.coefficients[j] * std::pow(volts, double(j));
     return sum + ch.adder;
   }
   if (type == "type_k") {
@@ -174,8 +175,12 @@ std::vector<uint8_t> Stamp(int day, int hour, int minute, int second, int ten_th
     for (int i = 0; i < digits; ++i, v /= 10) r |= static_cast<uint32_t>(v % 10) << (4 * i);
     return r;
   };
-  const uint32_t words[6] = {bcd(day / 100, 1), bcd(day % 100, 2) << 8 | bcd(hour, 2), bcd(minute, 2) << 8 | bcd(second, 2),
-                             bcd(ten_thousandths, 4), 0, 0};
+  const uint32_t words[6] = {bcd(day / 100, 1),
+                             bcd(day % 100, 2) << 8 | bcd(hour, 2),
+                             bcd(minute, 2) << 8 | bcd(second, 2),
+                             bcd(ten_thousandths, 4),
+                             0,
+                             0};
   std::vector<uint8_t> bytes;
   for (uint32_t w : words)
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(w >> (8 * i)));
@@ -185,7 +190,10 @@ std::vector<uint8_t> Stamp(int day, int hour, int minute, int second, int ten_th
 // Little-endian bytes for the hand-built keyed headers.
 struct Bytes {
   std::vector<uint8_t> b;
-  Bytes& U8(uint8_t v) { b.push_back(v); return *this; }
+  Bytes& U8(uint8_t v) {
+    b.push_back(v);
+    return *this;
+  }
   Bytes& U16(uint16_t v) { return U8(uint8_t(v)).U8(uint8_t(v >> 8)); }
   Bytes& U32(uint32_t v) { return U16(uint16_t(v)).U16(uint16_t(v >> 16)); }
   Bytes& F64(double v) {
@@ -193,8 +201,14 @@ struct Bytes {
     std::memcpy(&bits, &v, 8);
     return U32(uint32_t(bits)).U32(uint32_t(bits >> 32));
   }
-  Bytes& Text(const std::string& s) { b.insert(b.end(), s.begin(), s.end()); return *this; }
-  Bytes& Append(const std::vector<uint8_t>& more) { b.insert(b.end(), more.begin(), more.end()); return *this; }
+  Bytes& Text(const std::string& s) {
+    b.insert(b.end(), s.begin(), s.end());
+    return *this;
+  }
+  Bytes& Append(const std::vector<uint8_t>& more) {
+    b.insert(b.end(), more.begin(), more.end());
+    return *this;
+  }
   Bytes& Key(const std::string& key, const Bytes& payload) {
     return U8(uint8_t(key.size())).Text(key).U32(uint32_t(payload.b.size())).Append(payload.b);
   }
@@ -362,8 +376,8 @@ TEST_F(TarvikExportTest, TextRowsOfEveryReadableForm) {
       {0, 10, 10, {"-E"}},       // one sample set, the last
       {1, 2, 12, {"-X", "-E"}},  // segments, signed counts
       {1, 4, 9, {}},
-      {2, 1, 9, {"-X", "-E"}},   // keyed "Velmont"
-      {3, 2, 8, {"-E"}},         // keyed "VelmontEnhanced"
+      {2, 1, 9, {"-X", "-E"}},  // keyed "Velmont"
+      {3, 2, 8, {"-E"}},        // keyed "VelmontEnhanced"
       {3, 1, 9, {"-X"}},
       {4, 1, 20, {"-X", "-E"}},  // container
       {4, 11, 19, {}},
@@ -373,11 +387,11 @@ TEST_F(TarvikExportTest, TextRowsOfEveryReadableForm) {
     const bool eu = std::find(c.flags.begin(), c.flags.end(), "-E") != c.flags.end();
     const bool header = std::find(c.flags.begin(), c.flags.end(), "-X") != c.flags.end();
     const std::string out = Path("out.txt");
-    std::vector<std::string> args = {"-F", r.path, "-S1", std::to_string(c.first), "-S2", std::to_string(c.last),
-                                     "-O", out};
+    std::vector<std::string> args = {
+        "-F", r.path, "-S1", std::to_string(c.first), "-S2", std::to_string(c.last), "-O", out};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
-    SCOPED_TRACE(r.path + " " + std::to_string(c.first) + " to " + std::to_string(c.last) + (eu ? " EU" : "") +
-                 (header ? " header" : ""));
+    SCOPED_TRACE(r.path + " " + std::to_string(c.first) + " to " + std::to_string(c.last) +
+                 (eu ? " EU" : "") + (header ? " header" : ""));
     const ExportRun run = Export(args, dir_);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, out + "\n");
@@ -397,7 +411,8 @@ TEST_F(TarvikExportTest, TextRowsOfEveryReadableForm) {
       const int64_t k = c.first - 1 + static_cast<int64_t>(row);
       const auto fields = Fields(lines[row]);
       ASSERT_EQ(fields.size(), n + 1) << lines[row];
-      EXPECT_EQ(std::strtod(fields[0].c_str(), nullptr), static_cast<double>(k) / r.rate) << "time of set " << k;
+      EXPECT_EQ(std::strtod(fields[0].c_str(), nullptr), static_cast<double>(k) / r.rate)
+          << "time of set " << k;
       for (size_t ch = 0; ch < n; ++ch) {
         const double value = std::strtod(fields[ch + 1].c_str(), nullptr);
         double library = 0.0;
@@ -405,8 +420,8 @@ TEST_F(TarvikExportTest, TextRowsOfEveryReadableForm) {
         EXPECT_EQ(value, library) << "set " << k << " channel " << ch + 1 << ": " << fields[ch + 1];
         if (eu) {
           const double expected = ExpectedEu(r, k, static_cast<int>(ch));
-          EXPECT_NEAR(value, expected, 1e-9 * std::max(1.0, std::fabs(expected))) << "set " << k << " channel "
-                                                                                   << ch + 1;
+          EXPECT_NEAR(value, expected, 1e-9 * std::max(1.0, std::fabs(expected)))
+              << "set " << k << " channel " << ch + 1;
         } else {
           const int word = r.word(k, static_cast<int>(ch));
           EXPECT_EQ(value, r.is_signed ? double(int16_t(word)) : double(uint16_t(word)))
@@ -463,9 +478,8 @@ TEST_F(TarvikExportTest, BinaryExportReadsBackAsTheSourceRange) {
     const auto [first, last] = ranges[i];
     SCOPED_TRACE(r.path);
     // The viewer's mode 0 passes -X and -E as well; they change nothing.
-    const ExportRun run = Export({"-F", r.path, "-S1", std::to_string(first), "-S2", std::to_string(last), "-X", "-E",
-                            "-B"},
-                           dir_);
+    const ExportRun run = Export(
+        {"-F", r.path, "-S1", std::to_string(first), "-S2", std::to_string(last), "-X", "-E", "-B"}, dir_);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string stem = r.path.substr(0, r.path.rfind('.'));
     const std::string out = stem + "_" + std::to_string(first) + "-" + std::to_string(last) + ".bin";
@@ -576,37 +590,97 @@ TEST_F(TarvikExportTest, FailuresLeaveNoOutput) {
   };
   const std::string range_out = Path("fixed velmont_1-10.txt");
   const Case cases[] = {
-      {"missing recording", {"-F", Path("missing.bin"), "-S1", "1", "-S2", "2"}, 0, 1,
-       "cannot read " + Path("missing.bin") + ": No such file or directory", Path("missing_1-2.txt")},
-      {"a folder", {"-F", Path("folder.bin"), "-S1", "1", "-S2", "2"}, 0, 1, "it is a folder", Path("folder_1-2.txt")},
-      {"not a recording", {"-F", text, "-S1", "1", "-S2", "2"}, 0, 1, "not a recording the data file library can read",
+      {"missing recording",
+       {"-F", Path("missing.bin"), "-S1", "1", "-S2", "2"},
+       0,
+       1,
+       "cannot read " + Path("missing.bin") + ": No such file or directory",
+       Path("missing_1-2.txt")},
+      {"a folder",
+       {"-F", Path("folder.bin"), "-S1", "1", "-S2", "2"},
+       0,
+       1,
+       "it is a folder",
+       Path("folder_1-2.txt")},
+      {"not a recording",
+       {"-F", text, "-S1", "1", "-S2", "2"},
+       0,
+       1,
+       "not a recording the data file library can read",
        Path("notes_1-2.txt")},
-      {"reversed", {"-F", r.path, "-S1", "5", "-S2", "3"}, 0, 1, "sample sets 5 to 3 are reversed",
+      {"reversed",
+       {"-F", r.path, "-S1", "5", "-S2", "3"},
+       0,
+       1,
+       "sample sets 5 to 3 are reversed",
        Path("fixed velmont_5-3.txt")},
-      {"before the first", {"-F", r.path, "-S1", "0", "-S2", "3"}, 0, 1,
-       "sample sets 0 to 3 lie outside " + r.path + ", which holds sample sets 1 to 10", Path("fixed velmont_0-3.txt")},
-      {"past the last", {"-F", r.path, "-S1", "5", "-S2", "11", "-B"}, 0, 1, "lie outside",
+      {"before the first",
+       {"-F", r.path, "-S1", "0", "-S2", "3"},
+       0,
+       1,
+       "sample sets 0 to 3 lie outside " + r.path + ", which holds sample sets 1 to 10",
+       Path("fixed velmont_0-3.txt")},
+      {"past the last",
+       {"-F", r.path, "-S1", "5", "-S2", "11", "-B"},
+       0,
+       1,
+       "lie outside",
        Path("fixed velmont_5-11.bin")},
-      {"the source itself", {"-F", r.path, "-S1", "1", "-S2", "3", "-O", r.path, "-B"}, 0, 1,
-       "is the recording itself", ""},
-      {"no such folder", {"-F", r.path, "-S1", "1", "-S2", "3", "-O", Path("nowhere/x.txt")}, 0, 1,
-       "cannot create " + Path("nowhere/x.txt") + ": No such file or directory", Path("nowhere")},
-      {"a file as folder", {"-F", r.path, "-S1", "1", "-S2", "3", "-O", text + "/x.txt"}, 0, 1,
-       "Not a directory", ""},
-      {"output is a folder", {"-F", r.path, "-S1", "1", "-S2", "3", "-O", Path("folder.bin")}, 0, 1,
-       "it is a folder", ""},
+      {"the source itself",
+       {"-F", r.path, "-S1", "1", "-S2", "3", "-O", r.path, "-B"},
+       0,
+       1,
+       "is the recording itself",
+       ""},
+      {"no such folder",
+       {"-F", r.path, "-S1", "1", "-S2", "3", "-O", Path("nowhere/x.txt")},
+       0,
+       1,
+       "cannot create " + Path("nowhere/x.txt") + ": No such file or directory",
+       Path("nowhere")},
+      {"a file as folder",
+       {"-F", r.path, "-S1", "1", "-S2", "3", "-O", text + "/x.txt"},
+       0,
+       1,
+       "Not a directory",
+       ""},
+      {"output is a folder",
+       {"-F", r.path, "-S1", "1", "-S2", "3", "-O", Path("folder.bin")},
+       0,
+       1,
+       "it is a folder",
+       ""},
       // A full disk: the file size limit stops the write part way.
-      {"text, disk full", {"-F", r.path, "-S1", "1", "-S2", "10", "-E", "-X"}, 200, 1, "File too large", range_out},
-      {"binary, disk full", {"-F", r.path, "-S1", "1", "-S2", "10", "-B"}, 2000, 1, "File too large",
+      {"text, disk full",
+       {"-F", r.path, "-S1", "1", "-S2", "10", "-E", "-X"},
+       200,
+       1,
+       "File too large",
+       range_out},
+      {"binary, disk full",
+       {"-F", r.path, "-S1", "1", "-S2", "10", "-B"},
+       2000,
+       1,
+       "File too large",
        Path("fixed velmont_1-10.bin")},
-      {"earlier output kept", {"-F", r.path, "-S1", "1", "-S2", "10", "-O", kept}, 100, 1, "File too large", ""},
+      {"earlier output kept",
+       {"-F", r.path, "-S1", "1", "-S2", "10", "-O", kept},
+       100,
+       1,
+       "File too large",
+       ""},
       // A wrong command line.
       {"no arguments", {}, 0, 2, "no recording given (-F PATH); usage: TarvikExport.exe -F PATH", ""},
       {"no range", {"-F", r.path}, 0, 2, "no range of sample sets given", ""},
       {"unknown option", {"-F", r.path, "-S1", "1", "-S2", "2", "-Q"}, 0, 2, "unknown option \"-Q\"", ""},
       {"fraction", {"-F", r.path, "-S1", "1.5", "-S2", "2"}, 0, 2, "-S1 needs a whole sample-set number", ""},
       {"value missing", {"-F", r.path, "-S1", "1", "-S2"}, 0, 2, "option -S2 needs a value", ""},
-      {"empty output", {"-F", r.path, "-S1", "1", "-S2", "2", "-O", ""}, 0, 2, "option -O needs a file name", ""},
+      {"empty output",
+       {"-F", r.path, "-S1", "1", "-S2", "2", "-O", ""},
+       0,
+       2,
+       "option -O needs a file name",
+       ""},
   };
   const std::string source_before = Slurp(r.path);
   for (const Case& c : cases) {
@@ -628,7 +702,8 @@ TEST_F(TarvikExportTest, FailuresLeaveNoOutput) {
 TEST_F(TarvikExportTest, HelpVersionAndReplacingAnEarlierExport) {
   const ExportRun help = Export({"--help"}, dir_);
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: TarvikExport.exe -F PATH -S1 FIRST -S2 LAST [-X] [-E] [-B] [-O OUT]\n", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: TarvikExport.exe -F PATH -S1 FIRST -S2 LAST [-X] [-E] [-B] [-O OUT]\n", 0),
+            0u);
   const ExportRun version = Export({"--version"}, dir_);
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("TarvikExport.exe (Orvela) ", 0), 0u);
