@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "dynlib.h"
 #include "process.h"
 #include "tavio.h"
 
@@ -154,7 +155,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tarvik_export_bench: sizes and --runs must be positive\n");
     return 2;
   }
-  const std::string exporter = orvela::platform::RunningProgramFolder() + "/TarvikExport.exe";
+  const std::string self = orvela::platform::ProgramFileName();
+  const std::string exporter = self.substr(0, self.rfind('/') + 1) + "TarvikExport.exe";
   if (access(exporter.c_str(), X_OK) != 0) {
     std::fprintf(stderr, "tarvik_export_bench: no exporter at %s\n", exporter.c_str());
     return 1;

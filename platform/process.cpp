@@ -1,14 +1,10 @@
-// Starting programs with posix_spawnp and waiting for them; the folder of
-// the running program, where the programs it starts are looked for first.
+// Starting programs with posix_spawnp and waiting for them.
 #include "process.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
 
 extern char** environ;
 
@@ -37,16 +33,6 @@ int RunProgramFileAndWait(const std::string& file, const std::vector<std::string
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
-}
-
-std::string RunningProgramFolder() {
-  char path[PATH_MAX];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return {};
-  std::string file(path, static_cast<size_t>(n));
-  const size_t slash = file.rfind('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? "/" : file.substr(0, slash);
 }
 
 }  // namespace orvela::platform

@@ -23,11 +23,6 @@ int RunProgramAndWait(const std::vector<std::string>& args);
 // a folder of the caller's choosing still sees the name it is known by.
 int RunProgramFileAndWait(const std::string& file, const std::vector<std::string>& args);
 
-// Returns the folder that holds the running program's file (from
-// /proc/self/exe, so whatever argv[0] says), without a trailing slash; empty
-// when it cannot be found.
-std::string RunningProgramFolder();
-
 }  // namespace orvela::platform
 
 #endif

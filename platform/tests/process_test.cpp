@@ -83,9 +83,4 @@ TEST(RunProgramFileAndWait, RunsTheFileGivenWithTheNameGiven) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(RunningProgramFolder, IsTheFolderOfTheTestProgram) {
-  EXPECT_EQ(std::filesystem::path(orvela::platform::RunningProgramFolder()),
-            std::filesystem::canonical(ORVELA_BIN_DIR));
-}
-
 }  // namespace

@@ -48,7 +48,7 @@ std::vector<std::string> ExportArguments(const char* path, int mode, const Expor
 
 // The folder searched for the exporter before PATH.
 std::string& ExporterFolder() {
-  static std::string folder = orvela::platform::RunningProgramFolder();
+  static std::string folder = ProgramFolder();
   return folder;
 }
 

@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "engine.h"
-#include "process.h"
 #include "recording.h"
 
 namespace trendel {
@@ -46,7 +45,7 @@ class ExportTest : public ::testing::Test {
   }
   void TearDown() override {
     setenv("PATH", old_path_.c_str(), 1);
-    SetExporterFolder(orvela::platform::RunningProgramFolder());
+    SetExporterFolder(ProgramFolder());
   }
   // A stand-in exporter that logs `mark` (when not empty) and then one
   // argument per line.
