@@ -10,6 +10,8 @@
 #       The manual page PREFIX/share/man/man1/PROGRAM.1 of an installed
 #       program: written by hand (PAGE) or generated at build time from its
 #       --help and --version (DESCRIPTION is the line of its NAME section).
+#       A program whose file is named otherwise than its target (OUTPUT_NAME)
+#       gets the page of its file's name.
 #   orvela_public_headers(LIBRARY DESCRIPTION text HEADERS ...)
 #       Installs a library's public headers under PREFIX/include/orvela and a
 #       pkg-config file LIBRARY.pc for programs outside the product.
@@ -196,7 +198,11 @@ function(orvela_manual_page program)
   if(placeholder)
     return()
   endif()
-  set(page ${ORVELA_MAN_DIR}/${program}.1)
+  get_target_property(file_name ${program} OUTPUT_NAME)
+  if(NOT file_name)
+    set(file_name ${program})
+  endif()
+  set(page ${ORVELA_MAN_DIR}/${file_name}.1)
   set(name_option)
   if(ARG_DESCRIPTION)
     set(name_option --name=${ARG_DESCRIPTION})

@@ -3,18 +3,38 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <tuple>
 
 namespace tarvik_export {
 
 namespace {
 
-constexpr char kSynopsis[] = "TarvikExport.exe -F PATH -S1 FIRST -S2 LAST [-X] [-E] [-B] [-O OUT]";
+constexpr orvela::tools::OptionSpec kOptions[] = {
+    {"-F", true}, {"-S1", true}, {"-S2", true}, {"-O", true}, {"-X", false}, {"-E", false}, {"-B", false},
+};
 
-constexpr char kUsage[] =
-    "Usage: TarvikExport.exe -F PATH -S1 FIRST -S2 LAST [-X] [-E] [-B] [-O OUT]\n"
-    "Exports sample sets FIRST to LAST (numbered from 1, both included) of a\n"
+// A whole decimal number, nothing else in the text.
+bool ParseWholeNumber(const std::string& text, int64_t* value) {
+  if (text.empty()) return false;
+  for (size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  errno = 0;
+  char* end = nullptr;
+  const long long n = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || end == text.c_str() || *end != '\0') return false;
+  *value = n;
+  return true;
+}
+
+}  // namespace
+
+const orvela::tools::ToolText kToolText = {
+    kProgramName,
+    "Usage: TarvikExport.exe -F PATH -S1 FIRST -S2 LAST [-X] [-E] [-B] [-O OUT]\n",
+    "Export sample sets FIRST to LAST (numbered from 1, both included) of a\n"
     "recorded data file or KEPR container, as tab-separated text or as a\n"
-    "recording of its own.\n"
+    "recording of its own.  The viewer runs it for File -> Export.\n"
     "\n"
     "Options:\n"
     "  -F PATH     the recording to export from\n"
@@ -28,7 +48,7 @@ constexpr char kUsage[] =
     "              \"NAME (UNITS)\" for each channel\n"
     "  -O OUT      the output file (default: beside the recording, its name up to\n"
     "              the last \".\" followed by _FIRST-LAST.txt or _FIRST-LAST.bin)\n"
-    "  --help      print this text and exit\n"
+    "  --help      print this help and exit\n"
     "  --version   print the version and exit\n"
     "\n"
     "Text output has one row per sample set: the time in seconds from the\n"
@@ -38,93 +58,47 @@ constexpr char kUsage[] =
     "appears only once it is complete, and the recording itself is never\n"
     "written.\n"
     "\n"
-    "Exit status: 0 and the output's path on standard output; 1 when the\n"
-    "recording cannot be read, the range lies outside it or is reversed, or the\n"
-    "output cannot be written (a message on standard error, and no output\n"
-    "file); 2 for a wrong command line.\n";
+    "Exit status:\n"
+    "  0  the output was written; its path is printed on standard output\n"
+    "  1  the recording cannot be read, the range lies outside it or is\n"
+    "     reversed, or the output cannot be written (a message on standard\n"
+    "     error, and no output file)\n"
+    "  2  wrong command line\n",
+};
 
-// A whole decimal number, nothing else in the text.
-bool ParseWholeNumber(const char* text, int64_t* value) {
-  if (text == nullptr || *text == '\0') return false;
-  for (const char* p = (*text == '-' || *text == '+') ? text + 1 : text; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9') return false;
-  }
-  errno = 0;
-  char* end = nullptr;
-  const long long n = std::strtoll(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0') return false;
-  *value = n;
-  return true;
-}
-
-}  // namespace
-
-const char* UsageText() {
-  return kUsage;
-}
-
-const char* Synopsis() {
-  return kSynopsis;
-}
-
-bool ParseOptions(int argc, const char* const argv[], ExportOptions* options, std::string* error) {
+int ParseOptions(int argc, char** argv, ExportOptions* options) {
+  const orvela::tools::CommandLine line = orvela::tools::ParseCommandLine(argc, argv, kOptions);
+  if (const int status = orvela::tools::AnswerCommandLine(kToolText, line); status >= 0) return status;
+  if (!line.operands.empty())
+    return orvela::tools::UsageError(kToolText, "unexpected argument \"" + line.operands[0] + "\"");
   ExportOptions o;
-  bool have_first = false;
-  bool have_last = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      options->action = ExportOptions::Action::kHelp;
-      return true;
-    }
-    if (arg == "--version") {
-      options->action = ExportOptions::Action::kVersion;
-      return true;
-    }
-    if (arg == "-X") {
-      o.header_row = true;
-    } else if (arg == "-E") {
-      o.eu = true;
-    } else if (arg == "-B") {
-      o.binary = true;
-    } else if (arg == "-F" || arg == "-O" || arg == "-S1" || arg == "-S2") {
-      if (i + 1 >= argc) {
-        *error = "option " + arg + " needs a value";
-        return false;
-      }
-      const char* value = argv[++i];
-      if ((arg == "-F" || arg == "-O") && *value == '\0') {
-        *error = "option " + arg + " needs a file name";
-        return false;
-      }
-      if (arg == "-F") {
-        o.source = value;
-      } else if (arg == "-O") {
-        o.output = value;
-      } else {
-        int64_t n = 0;
-        if (!ParseWholeNumber(value, &n)) {
-          *error = "option " + arg + " needs a whole sample-set number, not \"" + value + "\"";
-          return false;
-        }
-        (arg == "-S1" ? o.first : o.last) = n;
-        (arg == "-S1" ? have_first : have_last) = true;
-      }
-    } else {
-      *error = "unknown option \"" + arg + "\"";
-      return false;
+  for (const char* name : {"-F", "-O"}) {
+    const std::string* value = line.Option(name);
+    if (value != nullptr && value->empty()) {
+      return orvela::tools::UsageError(kToolText, std::string("option ") + name + " needs a file name");
     }
   }
-  if (o.source.empty()) {
-    *error = "no recording given (-F PATH)";
-    return false;
+  if (const std::string* v = line.Option("-F")) o.source = *v;
+  if (const std::string* v = line.Option("-O")) o.output = *v;
+  o.header_row = line.Option("-X") != nullptr;
+  o.eu = line.Option("-E") != nullptr;
+  o.binary = line.Option("-B") != nullptr;
+  if (o.source.empty()) return orvela::tools::UsageError(kToolText, "no recording given (-F PATH)");
+  const std::string* first = line.Option("-S1");
+  const std::string* last = line.Option("-S2");
+  if (first == nullptr || last == nullptr) {
+    return orvela::tools::UsageError(kToolText, "no range of sample sets given (-S1 FIRST -S2 LAST)");
   }
-  if (!have_first || !have_last) {
-    *error = "no range of sample sets given (-S1 FIRST -S2 LAST)";
-    return false;
+  for (const auto& [name, text, value] :
+       {std::tuple{"-S1", first, &o.first}, std::tuple{"-S2", last, &o.last}}) {
+    if (!ParseWholeNumber(*text, value)) {
+      return orvela::tools::UsageError(
+          kToolText,
+          std::string("option ") + name + " needs a whole sample-set number, not \"" + *text + "\"");
+    }
   }
   *options = o;
-  return true;
+  return -1;
 }
 
 std::string DefaultOutputPath(const std::string& source, int64_t first, int64_t last, bool binary) {

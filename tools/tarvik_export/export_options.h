@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "command_line.h"
+
 namespace tarvik_export {
 
 inline constexpr char kProgramName[] = "TarvikExport.exe";
 
 // What the command line asks for.
 struct ExportOptions {
-  enum class Action { kExport, kHelp, kVersion };
-  Action action = Action::kExport;
   std::string source;       // -F: the recording
   int64_t first = 0;        // -S1: 1-based number of the first sample set
   int64_t last = 0;         // -S2: 1-based number of the last sample set (included)
@@ -23,15 +23,21 @@ struct ExportOptions {
   std::string output;       // -O: the output file; empty for the default name
 };
 
-// Parses argv[1..argc-1].  Returns true and fills *options, or false with a
-// one-line reason in *error (the caller adds the usage and exits with 2).
-bool ParseOptions(int argc, const char* const argv[], ExportOptions* options, std::string* error);
+// What the program prints about itself (--help, --version, usage errors).
+extern const orvela::tools::ToolText kToolText;
 
-// The usage text that --help prints.
-const char* UsageText();
-
-// The one-line synopsis, for messages about a wrong command line.
-const char* Synopsis();
+/*
+ * ParseOptions --
+ *   Reads the command line: -F PATH, -S1 FIRST, -S2 LAST (whole numbers),
+ *   -X, -E, -B and -O OUT, in any order, besides --help and --version.
+ * Results:
+ *   -1 with *options filled when there is an export to run; else the exit
+ *   status, after --help or --version was answered (0) or a mistake was
+ *   reported with the usage on standard error (2).
+ * Side effects:
+ *   May print.
+ */
+int ParseOptions(int argc, char** argv, ExportOptions* options);
 
 // The output path when -O is not given: beside the recording, its file name
 // up to the last "." followed by "_FIRST-LAST.txt" or ".bin".

@@ -11,14 +11,11 @@
 #include <string>
 
 #include "export_options.h"
+#include "library_codes.h"
 #include "output_file.h"
+#include "source_file.h"
 #include "tavio.h"
 #include "text_export.h"
-#include "tool_messages.h"
-
-#ifndef ORVELA_VERSION
-#define ORVELA_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -30,18 +27,6 @@ constexpr int kFormatVelmont = 1;
 int Fail(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kProgramName, message.c_str());
   return 1;
-}
-
-// Why the recording cannot be read: the system's reason when the file
-// cannot be opened, else the library's code and sentence.
-std::string ReadFailure(const std::string& path, int code) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
-  if (S_ISDIR(info.st_mode)) return "it is a folder";
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return std::strerror(errno);
-  std::fclose(f);
-  return "not a recording the data file library can read: " + tavio_tools::Describe(code);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
@@ -61,7 +46,7 @@ bool WriteBinary(const ExportOptions& o, tarvik_export::PendingOutput& out, std:
                                         static_cast<double>(o.first - 1), static_cast<double>(o.last));
   if (rc == 0) return true;
   const int reason = errno;
-  *error = "cannot write the output: " + tavio_tools::Describe(rc);
+  *error = "cannot write the output: " + orvela::tools::CodeText(rc);
   // The library reports a failed write by its code; the system's reason
   // (a full disk, a file size limit) is still in errno.
   if (reason == ENOSPC || reason == EFBIG || reason == EDQUOT || reason == EIO || reason == EROFS)
@@ -70,8 +55,8 @@ bool WriteBinary(const ExportOptions& o, tarvik_export::PendingOutput& out, std:
 }
 
 int Export(const ExportOptions& o) {
-  int rc = TAVIO_ReadDataFile(o.source.c_str());
-  if (rc != 0) return Fail("cannot read " + o.source + ": " + ReadFailure(o.source, rc));
+  orvela::tools::SourceFile source;
+  if (!orvela::tools::OpenSource(kProgramName, o.source, &source)) return 1;
   double count = 0.0;
   TAVIO_GetSampleCount(&count);
   const auto sets = static_cast<int64_t>(count);
@@ -133,19 +118,6 @@ int main(int argc, char** argv) {
   // ending the program with a half-written file left behind.
   signal(SIGXFSZ, SIG_IGN);
   ExportOptions options;
-  std::string error;
-  if (!tarvik_export::ParseOptions(argc, argv, &options, &error)) {
-    std::fprintf(stderr, "%s: %s; usage: %s (see --help)\n", kProgramName, error.c_str(),
-                 tarvik_export::Synopsis());
-    return 2;
-  }
-  if (options.action == ExportOptions::Action::kHelp) {
-    std::fputs(tarvik_export::UsageText(), stdout);
-    return 0;
-  }
-  if (options.action == ExportOptions::Action::kVersion) {
-    std::printf("%s (Orvela) %s\n", kProgramName, ORVELA_VERSION);
-    return 0;
-  }
+  if (const int status = tarvik_export::ParseOptions(argc, argv, &options); status >= 0) return status;
   return Export(options);
 }

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "file_io.h"
+#include "library_codes.h"
 #include "tavio.h"
-#include "tool_messages.h"
 
 namespace tarvik_export {
 
@@ -289,7 +289,7 @@ bool WriteTextExport(int fd, const TextRequest& request, std::string* error) {
       int rc = cache.watched.empty() ? 0 : cache.Follow(k);
       if (rc == 0) rc = TAVIO_GetSingleSampleExtended(0, static_cast<double>(k), ch, &count);
       if (rc != 0) {
-        *error = "cannot read sample set " + std::to_string(k + 1) + ": " + tavio_tools::Describe(rc);
+        *error = "cannot read sample set " + std::to_string(k + 1) + ": " + orvela::tools::CodeText(rc);
         return false;
       }
       out.Put('\t');

@@ -600,13 +600,13 @@ TEST_F(TarvikExportTest, FailuresLeaveNoOutput) {
        {"-F", Path("folder.bin"), "-S1", "1", "-S2", "2"},
        0,
        1,
-       "it is a folder",
+       "Is a directory",
        Path("folder_1-2.txt")},
       {"not a recording",
        {"-F", text, "-S1", "1", "-S2", "2"},
        0,
        1,
-       "not a recording the data file library can read",
+       "not a recorded data file or container",
        Path("notes_1-2.txt")},
       {"reversed",
        {"-F", r.path, "-S1", "5", "-S2", "3"},
@@ -670,7 +670,7 @@ TEST_F(TarvikExportTest, FailuresLeaveNoOutput) {
        "File too large",
        ""},
       // A wrong command line.
-      {"no arguments", {}, 0, 2, "no recording given (-F PATH); usage: TarvikExport.exe -F PATH", ""},
+      {"no arguments", {}, 0, 2, "no recording given (-F PATH)\nUsage: TarvikExport.exe -F PATH", ""},
       {"no range", {"-F", r.path}, 0, 2, "no range of sample sets given", ""},
       {"unknown option", {"-F", r.path, "-S1", "1", "-S2", "2", "-Q"}, 0, 2, "unknown option \"-Q\"", ""},
       {"fraction", {"-F", r.path, "-S1", "1.5", "-S2", "2"}, 0, 2, "-S1 needs a whole sample-set number", ""},
@@ -688,7 +688,10 @@ TEST_F(TarvikExportTest, FailuresLeaveNoOutput) {
     const ExportRun run = Export(c.args, dir_, c.size_limit);
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line: " << run.err;
+    // A failure is one line; a wrong command line adds the usage.
+    if (c.status == 1) {
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << "one line: " << run.err;
+    }
     EXPECT_EQ(run.out, "");
     if (!c.absent.empty()) {
       EXPECT_FALSE(fs::exists(c.absent)) << c.absent;
