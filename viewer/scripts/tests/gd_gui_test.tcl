@@ -491,7 +491,7 @@ tcltest::test gd-1.8 {with no file loaded: resizing, menus, keys and clicks rais
     gui::app {draw_mode "Y locked"}
 }
 
-tcltest::test gd-6.5 {with no file loaded, "Export ..." opens nothing} -body {
+tcltest::test gd-8.5 {with no file loaded, "Export ..." opens nothing} -body {
     gui::app {.menu.file.m invoke "Export ..."}
     gui::sync
     list [gui::app {winfo exists .export}] [gui::bgerror_shown]
@@ -1255,7 +1255,7 @@ proc gui::file_lines {path} {
 # period later.
 set gui::first_lines [expr {$gui::viewer eq "trendel" ? {1 100} : {1 101}}]
 
-tcltest::test gd-6.1 {the Export dialog shows the display range with its sample sets and three forms} -setup {
+tcltest::test gd-8.1 {the Export dialog shows the display range with its sample sets and three forms} -setup {
     gui::start $rec10
     gui::app {.menu.file.m invoke "Export ..."}
     gui::sync
@@ -1272,7 +1272,7 @@ tcltest::test gd-6.1 {the Export dialog shows the display range with its sample 
 } -result [list Export . $gui::first_lines 1 1 1 1 \
 	       {{Text, engineering units} {Binary recording} {Text, counts}} Export Cancel]
 
-tcltest::test gd-6.2 {each form exports the display range and the dialog reports the file} -setup {
+tcltest::test gd-8.2 {each form exports the display range and the dialog reports the file} -setup {
     lassign $gui::first_lines first last
     set stem [file rootname $rec10]_$first-$last
     file delete $stem.txt $stem.bin
@@ -1300,7 +1300,7 @@ tcltest::test gd-6.2 {each form exports the display range and the dialog reports
 		 ? {1 1 101 11 {Time (s)} 0.99 1 1 1 1 1 100 11 0 0.99 Close 0}
 		 : {1 1 1 1 1 1 Close 0}}]
 
-tcltest::test gd-6.3 {a later range exports its own sample sets} -setup {
+tcltest::test gd-8.3 {a later range exports its own sample sets} -setup {
     gui::app {destroy .export}
     gui::key Prior
     gui::app {.menu.file.m invoke "Export ..."}
@@ -1316,7 +1316,7 @@ tcltest::test gd-6.3 {a later range exports its own sample sets} -setup {
     gui::app {destroy .export}
 }
 
-tcltest::test gd-6.4 {when the exporter writes nothing, the dialog says so} -constraints real -setup {
+tcltest::test gd-8.4 {when the exporter writes nothing, the dialog says so} -constraints real -setup {
     set gone [file join $gui::work gone.bin]
     file copy -force $rec10 $gone
     gui::start $gone
@@ -1352,7 +1352,7 @@ proc gui::opened {} {
     string trim [lindex [file_lines [file join $work opener.log]] 0]
 }
 
-tcltest::test gd-6.6 {Help opens the shipped page, found beside the program from another working folder} -constraints real -setup {
+tcltest::test gd-8.6 {Help opens the shipped page, found beside the program from another working folder} -constraints real -setup {
     gui::start $rec10
     gui::stand_in_opener 0
 } -body {
@@ -1365,7 +1365,7 @@ tcltest::test gd-6.6 {Help opens the shipped page, found beside the program from
 	[gui::bgerror_shown]
 } -result {1 1 0}
 
-tcltest::test gd-6.7 {from the programs' folder of an installation, Help asks for the page as designed} -constraints real -setup {
+tcltest::test gd-8.7 {from the programs' folder of an installation, Help asks for the page as designed} -constraints real -setup {
     set inst [file join $gui::work installed]
     file mkdir [file join $inst bin] [file join $inst trendelapp program_files docs help]
     file copy -force [file join $gui::here .. .. help index.htm] [file join $inst trendelapp program_files docs help]
@@ -1379,7 +1379,7 @@ tcltest::test gd-6.7 {from the programs' folder of an installation, Help asks fo
     gui::app [list cd $old]
 }
 
-tcltest::test gd-6.8 {an opener that fails: a message names the page in plain words} -constraints real -setup {
+tcltest::test gd-8.8 {an opener that fails: a message names the page in plain words} -constraints real -setup {
     gui::stand_in_opener 2
 } -body {
     gui::app {after idle {.menu.help.m invoke Help}}
