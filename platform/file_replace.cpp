@@ -25,12 +25,11 @@ std::string DescriptorPath(int fd) {
   return path;
 }
 
-int CreateReplacement(int fd, const std::string& path, std::string* temp_path) {
-  struct stat original {};
-  if (path.empty() || temp_path == nullptr || fstat(fd, &original) != 0 || !S_ISREG(original.st_mode) ||
-      original.st_nlink != 1) {
-    return -1;
-  }
+namespace {
+
+// Creates a new, empty file ".<file name>.XXXXXX" beside `path`; its
+// descriptor (read and write, close-on-exec), or -1.
+int MakeSibling(const std::string& path, std::string* temp_path) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -38,6 +37,46 @@ int CreateReplacement(int fd, const std::string& path, std::string* temp_path) {
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   const int temp = mkostemp(buffer.data(), O_CLOEXEC);
+  if (temp >= 0) temp_path->assign(buffer.data());
+  return temp;
+}
+
+}  // namespace
+
+int CreateSiblingFile(const std::string& path, std::string* temp_path) {
+  if (path.empty() || temp_path == nullptr) return -1;
+  std::string made;
+  const int temp = MakeSibling(path, &made);
+  if (temp < 0) return -1;
+  struct stat earlier {};
+  mode_t mode = 0;
+  if (stat(path.c_str(), &earlier) == 0) {
+    mode = earlier.st_mode & 0777;
+  } else {
+    // What any other new file would get.
+    const mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (fchmod(temp, mode) != 0) {
+    const int reason = errno;
+    close(temp);
+    unlink(made.c_str());
+    errno = reason;
+    return -1;
+  }
+  *temp_path = made;
+  return temp;
+}
+
+int CreateReplacement(int fd, const std::string& path, std::string* temp_path) {
+  struct stat original {};
+  if (path.empty() || temp_path == nullptr || fstat(fd, &original) != 0 || !S_ISREG(original.st_mode) ||
+      original.st_nlink != 1) {
+    return -1;
+  }
+  std::string made_path;
+  const int temp = MakeSibling(path, &made_path);
   if (temp < 0) return -1;
   struct stat made {};
   bool same = fstat(temp, &made) == 0;
@@ -48,10 +87,10 @@ int CreateReplacement(int fd, const std::string& path, std::string* temp_path) {
   if (same) same = fchmod(temp, original.st_mode & 07777) == 0;
   if (!same) {
     close(temp);
-    unlink(buffer.data());
+    unlink(made_path.c_str());
     return -1;
   }
-  temp_path->assign(buffer.data());
+  *temp_path = made_path;
   return temp;
 }
 

@@ -25,6 +25,14 @@ std::string DescriptorPath(int fd);
 // (another user's file, a group the process is not in).
 int CreateReplacement(int fd, const std::string& path, std::string* temp_path);
 
+// Creates a new, empty file beside `path` (same folder, name
+// ".<file name>.XXXXXX") that is to become `path` once it is complete: a
+// file made anew, with the permission bits of an earlier file of that name,
+// else those the umask leaves of 0666.  Returns its descriptor, opened for
+// reading and writing, and stores its path in *temp_path; -1 with errno set
+// when the folder takes no new file.
+int CreateSiblingFile(const std::string& path, std::string* temp_path);
+
 // Renames `temp_path` over `path` in one step and makes the rename durable.
 // Returns true on success; on failure `path` is unchanged.
 bool CommitReplacement(const std::string& temp_path, const std::string& path);

@@ -114,4 +114,35 @@ TEST_F(FileReplaceTest, ReserveKeepsTheContentAndReadWholeFileReadsIt) {
   EXPECT_FALSE(ReadWholeFile(-1, &content));
 }
 
+// A file made anew beside its place: an earlier file's permission bits, else
+// what the umask leaves; a missing folder is refused.
+TEST_F(FileReplaceTest, SiblingFileForANewOrEarlierFile) {
+  const mode_t old_mask = umask(027);
+  struct Case {
+    fs::path path;
+    int mode;  // -1: refused
+  } cases[] = {{path_, 0640}, {dir_ / "new.txt", 0640}, {dir_ / "no folder" / "x.txt", -1}};
+  chmod(path_.c_str(), 0604);
+  cases[0].mode = 0604;
+  for (const auto& c : cases) {
+    std::string temp;
+    const int fd = CreateSiblingFile(c.path.string(), &temp);
+    if (c.mode < 0) {
+      EXPECT_EQ(fd, -1) << c.path;
+      EXPECT_EQ(errno, ENOENT);
+      continue;
+    }
+    ASSERT_GE(fd, 0) << c.path;
+    struct stat info {};
+    fstat(fd, &info);
+    EXPECT_EQ(info.st_mode & 0777, static_cast<mode_t>(c.mode)) << c.path;
+    EXPECT_EQ(fs::path(temp).parent_path(), c.path.parent_path());
+    EXPECT_EQ(fs::path(temp).filename().string().rfind("." + c.path.filename().string() + ".", 0), 0u) << temp;
+    CloseFile(fd);
+    EXPECT_TRUE(CommitReplacement(temp, c.path.string()));
+  }
+  EXPECT_EQ(Slurp(path_), "") << "the committed new file replaced the old one";
+  umask(old_mask);
+}
+
 }  // namespace

@@ -3,7 +3,6 @@
 #include "output_file.h"
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,18 +49,11 @@ PendingOutput::~PendingOutput() {
 
 bool PendingOutput::Create(const std::string& path, std::string* error) {
   path_ = path;
-  fd_ = orvela::platform::CreateSiblingTemp(path, &temp_path_);
+  fd_ = orvela::platform::CreateSiblingFile(path, &temp_path_);
   if (fd_ < 0) {
     *error = std::strerror(errno);
     temp_path_.clear();
     return false;
-  }
-  struct stat earlier {};
-  if (stat(path.c_str(), &earlier) != 0) {
-    // A new file gets the permissions any other new file would get.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd_, 0666 & ~mask);
   }
   WatchSignals(temp_path_);
   return true;
