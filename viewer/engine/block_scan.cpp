@@ -52,7 +52,12 @@ uint32_t ReadBlock(bool first, uint32_t s0, BlockLayout* layout) {
       channel += nj;
     }
   }
-  const uint32_t got = fileParse.readBytes(BlockBytes(), std::min(want, kBlockBufferSize));
+  uint32_t got = 0;
+  layout->bytes = fileParse.viewBytes(std::min(want, kBlockBufferSize), &got);
+  if (layout->bytes == nullptr) {
+    got = fileParse.readBytes(BlockBytes(), std::min(want, kBlockBufferSize));
+    layout->bytes = BlockBytes();
+  }
   layout->row_begin = first ? s0 : 0;
   layout->row_end = S;
   for (int j = 0; j < layout->num_segments; ++j)
@@ -88,7 +93,7 @@ void Reduction::FlushPartial() {
  *   every sample, without grouping) to the graphs.
  */
 void Reduction::AddRows(const BlockLayout& layout, uint32_t begin, uint32_t end) {
-  const uint8_t* buf = BlockBytes();
+  const uint8_t* buf = layout.bytes;
   const bool fast = FastStyle();
   const bool is_signed = m_iXferStyle == 5;
   if (group_ == 0) {
@@ -110,7 +115,7 @@ void Reduction::AddRows(const BlockLayout& layout, uint32_t begin, uint32_t end)
       uint16_t* lo = lo_ + seg.first_channel;
       uint16_t* hi = hi_ + seg.first_channel;
       if (fast && seg.row_stride == static_cast<uint32_t>(seg.channels) * 2u && seg.elem_stride == 2) {
-        FoldRows(data_words + row / 2, take, static_cast<size_t>(seg.channels), is_signed, lo, hi);
+        FoldRows(buf + row, take, static_cast<size_t>(seg.channels), is_signed, lo, hi);
       } else {
         for (uint32_t r = 0; r < take; ++r) {
           const int64_t at = row + static_cast<int64_t>(r) * seg.row_stride;

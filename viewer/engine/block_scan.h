@@ -20,6 +20,8 @@ struct BlockLayout {
   };
   Segment segments[kMaxSegments];
   int num_segments = 0;
+  // The bytes read: in the file's mapping, or in the block buffer.
+  const uint8_t* bytes = nullptr;
   uint32_t row_begin = 0;  // first row present
   uint32_t row_end = 0;    // one past the last complete row present
 };
@@ -47,7 +49,9 @@ class Reduction {
 
 // Reads the next block from fileParse (the first one from scan position
 // `s0` when `first`), and describes where its rows lie.  Returns the bytes
-// read; 0 at the end of the usable length.
+// read; 0 at the end of the usable length.  The bytes are left in place in
+// the file's mapping when it can be mapped, so the rows are read through
+// ReadMapped (map_fault.h); else they are read into the block buffer.
 uint32_t ReadBlock(bool first, uint32_t s0, BlockLayout* layout);
 
 }  // namespace trendel

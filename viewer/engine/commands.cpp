@@ -135,7 +135,7 @@ int LoadFileStatsCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[
       Et_SetResultF(interp, "File %s Not Found", argv[1]);
       return TCL_ERROR;
     }
-    for (int c = 0; c < ChannelCount; ++c) fullgraph[c].clearData();
+    ClearFullStats();
     for (int c = 0; c < MAX_CHANNELS; ++c) {
       zero_values[c] = 0;
       ff_values[c] = 0xFFFF;
@@ -325,7 +325,7 @@ int CalculateTimeRangeCmd(ClientData, Tcl_Interp* interp, int argc, const char* 
         analyzing = 0;
       }
     } busy;
-    if (fullgraph[0].numData() == 0) {
+    if (FullStatsNeeded()) {
       for (int c = 0; c < ChannelCount; ++c) fullgraph[c].sx = width;
       analyzing = 1;
       ComputeFullStats();

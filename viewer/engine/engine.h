@@ -162,6 +162,11 @@ extern uint16_t zero_values[MAX_CHANNELS];
 
 void ComputeFullDecimation();
 void ComputeFullStats();
+// True when the full graphs are still to be computed for the loaded file:
+// they are empty and no computation or cache read of them was cancelled.
+bool FullStatsNeeded();
+// Empties the full graphs for a newly loaded file.
+void ClearFullStats();
 void ComputeSubStats(double t1, double t2);
 uint64_t TimeToLine(double t);
 struct FilePos {

@@ -1,7 +1,9 @@
 // cFileParse: bounded reads of the loaded data file.
 #include "file_parse.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <bit>
 #include <cstring>
@@ -14,6 +16,19 @@ static_assert(std::endian::native == std::endian::little, "the reader assumes a 
 
 // The platform's open of regular files, which never waits on a FIFO.
 FILE* OpenRegularFile(const char* path, const char* mode) { return orvela::platform::OpenRegularFile(path, mode); }
+
+namespace {
+
+// Bytes mapped at a time: large enough that mapping costs nothing next to
+// reading, small enough that the pages counted as the viewer's own while
+// mapped stay few.
+constexpr uint64_t kMapWindow = 16u << 20;
+
+bool mapping_on = true;
+
+}  // namespace
+
+void SetFileMapping(bool on) { mapping_on = on; }
 
 bool cFileParse::openFile(const char* path, const char* open_mode) {
   CopyText(fname, sizeof fname, path);
@@ -52,8 +67,60 @@ bool cFileParse::openAtLastPos() {
 }
 
 void cFileParse::closeFile() {
+  Unmap();
+  map_failed_ = false;
+  stream_behind_ = false;
   if (fp_ != nullptr) std::fclose(fp_);
   fp_ = nullptr;
+}
+
+void cFileParse::Unmap() {
+  if (map_ != nullptr) munmap(const_cast<uint8_t*>(map_), map_length_);
+  map_ = nullptr;
+  map_length_ = 0;
+}
+
+bool cFileParse::SyncStream() {
+  if (!stream_behind_) return true;
+  if (fp_ == nullptr || fseeko(fp_, static_cast<off_t>(pos), SEEK_SET) != 0) return false;
+  stream_behind_ = false;
+  return true;
+}
+
+/*
+ * cFileParse::viewBytes --
+ *   Hands out the next bytes of the file in place, from a mapped window that
+ *   moves along the file.
+ * Results:
+ *   A pointer to min(n, bytesRemaining()) bytes and their count in *got; null
+ *   with *got = 0 at the end or when the file cannot be mapped.
+ * Side effects:
+ *   Moves pos past the bytes; may map a new window and unmap the old one.
+ */
+const uint8_t* cFileParse::viewBytes(uint32_t n, uint32_t* got) {
+  *got = 0;
+  if (fp_ == nullptr || map_failed_ || !mapping_on || eof() || n == 0) return nullptr;
+  const uint64_t want = n < bytesRemaining() ? n : bytesRemaining();
+  if (map_ == nullptr || pos < map_offset_ || pos + want > map_offset_ + map_length_) {
+    Unmap();
+    static const uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+    const uint64_t start = pos - pos % page;
+    uint64_t length = pos - start + (want > kMapWindow ? want : kMapWindow);
+    if (length > size - start) length = size - start;
+    void* m = mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED, fileno(fp_), static_cast<off_t>(start));
+    if (m == MAP_FAILED) {
+      map_failed_ = true;  // a file system without mappings: read instead
+      return nullptr;
+    }
+    map_ = static_cast<const uint8_t*>(m);
+    map_offset_ = start;
+    map_length_ = static_cast<size_t>(length);
+  }
+  const uint8_t* bytes = map_ + (pos - map_offset_);
+  pos += want;
+  stream_behind_ = true;
+  *got = static_cast<uint32_t>(want);
+  return bytes;
 }
 
 bool cFileParse::seekPos(int64_t delta) {
@@ -73,11 +140,12 @@ bool cFileParse::seekAbs(uint64_t offset) {
   if (offset > size || fp_ == nullptr) return false;
   if (fseeko(fp_, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
   pos = offset;
+  stream_behind_ = false;
   return true;
 }
 
 bool cFileParse::ReadExact(void* out, size_t n) {
-  if (fp_ == nullptr || n > bytesRemaining()) return false;
+  if (fp_ == nullptr || n > bytesRemaining() || !SyncStream()) return false;
   unsigned char tmp[8];
   const size_t got = std::fread(tmp, 1, n, fp_);
   pos += got;
@@ -92,7 +160,7 @@ bool cFileParse::getULong(uint32_t* out) { return ReadExact(out, 4); }
 bool cFileParse::getDouble(double* out) { return ReadExact(out, 8); }
 
 uint32_t cFileParse::readBytes(void* buffer, uint32_t n) {
-  if (fp_ == nullptr || eof()) return 0;
+  if (fp_ == nullptr || eof() || !SyncStream()) return 0;
   const uint64_t want = n < bytesRemaining() ? n : bytesRemaining();
   const size_t got = std::fread(buffer, 1, static_cast<size_t>(want), fp_);
   pos += got;
@@ -111,6 +179,10 @@ int cFileParse::getDelimStr(char* out, size_t out_size, const char* delims, char
   size_t stored = 0;
   int length = 0;
   *delim = 0;
+  if (!SyncStream()) {
+    if (out_size > 0) out[0] = '\0';
+    return 0;
+  }
   while (fp_ != nullptr && pos < size) {
     const int c = std::getc(fp_);
     if (c == EOF) break;
@@ -129,7 +201,7 @@ int cFileParse::getDelimStr(char* out, size_t out_size, const char* delims, char
 bool cFileParse::peek(const char* text) {
   const size_t n = std::strlen(text);
   if (n == 0) return true;
-  if (fp_ == nullptr || n > bytesRemaining()) return false;
+  if (fp_ == nullptr || n > bytesRemaining() || !SyncStream()) return false;
   char tmp[64];
   if (n > sizeof tmp) return false;
   const uint64_t start = pos;

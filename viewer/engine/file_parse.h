@@ -15,6 +15,10 @@ namespace trendel {
 // null for anything else, without blocking on a FIFO.
 FILE* OpenRegularFile(const char* path, const char* mode);
 
+// Whether viewBytes maps files (the default).  Off, the loaders read into
+// the block buffer as on a file system without mappings; for tests.
+void SetFileMapping(bool on);
+
 class cFileParse {
  public:
   cFileParse() = default;
@@ -45,6 +49,15 @@ class cFileParse {
   bool getDouble(double* out);
   // Reads min(n, bytesRemaining()) bytes; returns the count read.
   uint32_t readBytes(void* buffer, uint32_t n);
+  // Makes the next min(n, bytesRemaining()) bytes readable in place and moves
+  // past them: returns a pointer to them and their count in *got.  The
+  // pointer stays valid until the next viewBytes, reopen or closeFile.  Null
+  // (nothing moved) at the end or when the file cannot be mapped; readBytes
+  // then still works.  The bytes lie in a read-only mapping of the file, so
+  // that the loaders reduce samples where the page cache holds them instead
+  // of copying them first; read them through ReadMapped (map_fault.h),
+  // because a file shortened meanwhile faults there.
+  const uint8_t* viewBytes(uint32_t n, uint32_t* got);
   // Reads bytes up to one of `delims` into out (at most size - 1 stored, the
   // rest of an over-long item is consumed); *delim receives the delimiter,
   // or 0 when the end of the file came first.  Returns the item's length.
@@ -59,7 +72,16 @@ class cFileParse {
 
  private:
   bool ReadExact(void* out, size_t n);
+  // Puts the stream at pos after viewBytes moved past it.
+  bool SyncStream();
+  void Unmap();
   FILE* fp_ = nullptr;
+  bool stream_behind_ = false;
+  // The mapped window: file bytes [map_offset_, map_offset_ + map_length_).
+  const uint8_t* map_ = nullptr;
+  uint64_t map_offset_ = 0;
+  size_t map_length_ = 0;
+  bool map_failed_ = false;
 };
 
 }  // namespace trendel

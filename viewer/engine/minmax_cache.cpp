@@ -9,17 +9,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "engine.h"
+#include "progress.h"
 
 namespace trendel {
 
 namespace {
 
 constexpr size_t kRecordsPerRead = 4096;
+// Bytes of records read at a time: the step after which a Cancel is seen.
+constexpr size_t kCacheReadBytes = 64u << 10;
 
 // True when the data file was modified after the cache was written: then
 // the cache may describe samples the file no longer holds.
@@ -40,9 +44,10 @@ bool DataNewerThan(const struct stat& cache) {
  *   part-block loader, the only one that takes a cache of single entries
  *   (third number 1).
  * Results:
- *   True when the graphs were loaded from the cache.
+ *   True when the cache served the load: the graphs were loaded from it, or
+ *   the read was cancelled (`analyzing` cleared), which leaves them empty.
  * Side effects:
- *   Fills the full graphs; reports "%d of %d" every 5 records.
+ *   Fills the full graphs; reports "%d of %d" records read, spaced in time.
  */
 bool ReadMinMaxCacheAt(const std::string& path, bool part) {
   FILE* fp = OpenRegularFile(path.c_str(), "rb");
@@ -88,31 +93,36 @@ bool ReadMinMaxCacheAt(const std::string& path, bool part) {
     fullgraph[ch].clearData();
     fullgraph[ch].reserveData(2 * records);
   }
-  char text[64];
-  std::snprintf(text, sizeof text, "%d of %d", 0, static_cast<int>(records));
-  progressbar(0.0, text);
-  std::vector<uint16_t> chunk(kRecordsPerRead * 2 * ChannelCount);
-  uint64_t count = 0;
+  // One read is one step of the reader: Cancel acts within one read.
   const size_t n = ChannelCount;
+  const size_t per_read = std::max<size_t>(1, kCacheReadBytes / record);
+  std::vector<uint16_t> chunk(per_read * 2 * n);
+  ProgressReports progress(records, true);
+  progress.Force(0);
+  uint64_t count = 0;
   while (count < records) {
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(kRecordsPerRead, records - count));
+    if (!analyzing) {
+      // Cancelled: nothing half read is kept, so that the graphs are not
+      // taken for the whole file and the next load reads the cache again.
+      for (int ch = 0; ch < ChannelCount; ++ch) fullgraph[ch].clearData();
+      std::fclose(fp);
+      progress.Close();
+      return true;
+    }
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(per_read, records - count));
     const size_t got = std::fread(chunk.data(), record, want, fp);
     for (size_t r = 0; r < got; ++r) {
       const uint16_t* rec = chunk.data() + r * 2 * n;
       for (size_t ch = 0; ch < n; ++ch) fullgraph[ch].addPair(rec[ch], rec[n + ch]);
-      ++count;
-      if (count % 5 == 0) {
-        std::snprintf(text, sizeof text, "%d of %d", static_cast<int>(count), static_cast<int>(records));
-        progressbar(static_cast<double>(count) / static_cast<double>(records), text);
-      }
     }
+    count += got;
+    progress.Update(count);
     if (got < want) break;  // the file shrank while it was read
   }
-  std::snprintf(text, sizeof text, "%d of %d", static_cast<int>(count), static_cast<int>(records));
-  progressbar(records > 0 ? static_cast<double>(count) / static_cast<double>(records) : 0.0, text);
+  progress.Force(count);
   for (int ch = 0; ch < ChannelCount; ++ch) fullgraph[ch].calcMinMax = c == 0 ? 1 : 0;
   std::fclose(fp);
-  progressbar(-1.0, "");
+  progress.Close();
   return true;
 }
 
@@ -124,7 +134,8 @@ bool ReadMinMaxCacheAt(const std::string& path, bool part) {
  *   first, then the one in the user's cache folder (where it is written
  *   when the recording's folder cannot be written).
  * Results:
- *   True when the graphs were loaded from a cache.
+ *   True when a cache served the load: the graphs were loaded from it, or
+ *   its read was cancelled (graphs then empty).
  * Side effects:
  *   As ReadMinMaxCacheAt.
  */

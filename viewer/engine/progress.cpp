@@ -7,9 +7,19 @@
 
 namespace trendel {
 
+namespace {
+
+ProgressClock progress_clock = &std::chrono::steady_clock::now;
+
+}  // namespace
+
+void SetProgressClock(ProgressClock clock) {
+  progress_clock = clock != nullptr ? clock : &std::chrono::steady_clock::now;
+}
+
 void ProgressReports::Update(uint64_t done) {
   if (!shown_) return;
-  if (reported_ && std::chrono::steady_clock::now() - last_ < kProgressInterval) return;
+  if (reported_ && progress_clock() - last_ < kProgressInterval) return;
   Force(done);
 }
 
@@ -20,7 +30,7 @@ void ProgressReports::Force(uint64_t done) {
                 static_cast<unsigned long long>(total_));
   progressbar(total_ > 0 ? static_cast<double>(done) / static_cast<double>(total_) : 0.0, text);
   reported_ = true;
-  last_ = std::chrono::steady_clock::now();
+  last_ = progress_clock();
 }
 
 void ProgressReports::Close() {

@@ -12,8 +12,16 @@
 
 namespace trendel {
 
-// The least time between two "%d of %d" reports of one computation.
+// The least time between two "%d of %d" reports of one computation, counted
+// from the end of one report (its event processing included) to the next,
+// so that even a slow window costs the computation a small share of its time.
 inline constexpr std::chrono::milliseconds kProgressInterval{80};
+
+// The clock reports are spaced by.  Tests put in a clock of their own to make
+// the spacing independent of the machine's speed; nullptr restores
+// std::chrono::steady_clock::now.
+using ProgressClock = std::chrono::steady_clock::time_point (*)();
+void SetProgressClock(ProgressClock clock);
 
 class ProgressReports {
  public:

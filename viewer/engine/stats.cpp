@@ -6,6 +6,8 @@
 #include "block_scan.h"
 #include "engine.h"
 #include "et.h"
+#include "map_fault.h"
+#include "progress.h"
 
 namespace trendel {
 
@@ -20,6 +22,12 @@ uint16_t ff_values[MAX_CHANNELS];
 uint16_t zero_values[MAX_CHANNELS];
 
 namespace {
+
+// Set when the full computation or cache read of the loaded file was
+// cancelled.  Its graphs then stay as the cancel left them (empty after a
+// cache read) until the next file load, instead of the next time range
+// starting it again and reopening the progress window the user just closed.
+bool full_stopped = false;
 
 // S, S div 2, S div 4, ...: the largest such group size that still gives at
 // least `width` groups of `lines`, or 1.
@@ -42,31 +50,31 @@ bool OpenAt(uint64_t offset) {
   return fileParse.seekAbs(offset);
 }
 
-void Report(uint64_t done, uint64_t total) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%llu of %llu", static_cast<unsigned long long>(done),
-                static_cast<unsigned long long>(total));
-  progressbar(total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 0.0, text);
-}
-
 // Reads up to `lines` lines into `red`: from the start of a block (its stamp
 // included) when `mid_block` is false, else from the data of scan position
-// s0.  `progress_total` > 0 reports each block.  Returns false when
-// cancelled.
-bool Traverse(Reduction& red, bool mid_block, uint32_t s0, uint64_t lines, bool cancellable, uint64_t progress_total) {
+// s0.  `analyzing` is tested before every block when `cancellable`, so that
+// a Cancel pressed during a progress report acts within one block; with
+// `progress`, "%d of %d" is reported after blocks 1 to `progress_total`, at
+// most once per kProgressInterval.  Returns false when cancelled.
+bool Traverse(Reduction& red, bool mid_block, uint32_t s0, uint64_t lines, bool cancellable, ProgressReports* progress,
+              uint64_t progress_total) {
+  MapFaultScope faults;
   bool first = mid_block;
   uint64_t blocks = 0;
   while (lines > 0) {
     if (cancellable && !analyzing) return false;
     BlockLayout layout;
-    if (ReadBlock(first, s0, &layout) == 0) break;
+    const uint32_t got = ReadBlock(first, s0, &layout);
+    if (got == 0) break;
     first = false;
+    const uint32_t begin = layout.row_begin;
     uint32_t end = layout.row_end;
-    if (end - layout.row_begin > lines) end = layout.row_begin + static_cast<uint32_t>(lines);
-    red.AddRows(layout, layout.row_begin, end);
-    lines -= end - layout.row_begin;
+    if (end - begin > lines) end = begin + static_cast<uint32_t>(lines);
+    // A file shortened by another program since it was opened ends here.
+    if (!ReadMapped(layout.bytes, got, [&] { red.AddRows(layout, begin, end); })) break;
+    lines -= end - begin;
     ++blocks;
-    if (progress_total > 0 && blocks <= progress_total) Report(blocks, progress_total);
+    if (progress != nullptr && blocks <= progress_total) progress->Update(blocks);
     if (layout.row_end == layout.row_begin) break;  // nothing usable left
   }
   return !cancellable || analyzing;
@@ -94,21 +102,21 @@ void RunFullLoader() {
   if (ReadMinMaxCache(!whole)) return;
   const uint64_t block = BlockSize();
   const uint64_t nb = fileParse.size > startpos ? (fileParse.size - startpos) / block : 0;
-  const bool shown = nb > 3;
-  if (shown) Report(0, nb);
+  ProgressReports progress(nb, nb > 3);
+  progress.Force(0);
   const uint64_t expected = ExpectedFullRecords();
   if (fullgraph[0].dataCapacity() < 2 * expected)
     for (int c = 0; c < ChannelCount; ++c) fullgraph[c].reserveData(2 * expected);
   Reduction red(fullgraph, fullDecimate);
-  Traverse(red, false, 0, numlines, true, shown ? nb : 0);
+  Traverse(red, false, 0, numlines, true, &progress, nb);
   // A partly filled last group: a short last block, or in plain files the
   // tail of a part-block grouping.  Enhanced part-block groups are dropped.
   if (red.inGroup() > 0 && (whole || enhanced == 0)) {
-    if (!whole && shown) Report(nb, nb);
+    if (!whole) progress.Force(nb);
     red.FlushPartial();
   }
   if (analyzing && fullgraph[0].numData() == 2 * expected) WriteMinMaxCache();
-  if (shown) progressbar(-1.0, "");
+  progress.Close();
 }
 
 }  // namespace
@@ -165,7 +173,7 @@ void ComputeFullStats() {
   if (fullDecimate <= 1) {
     fullDecimate = 0;
     Reduction red(fullgraph, 0);
-    Traverse(red, false, 0, numlines, false, 0);
+    Traverse(red, false, 0, numlines, false, nullptr, 0);
     fileParse.closeFile();
     SetWindows(fullgraph, 0);
     return;
@@ -174,6 +182,14 @@ void ComputeFullStats() {
   RunFullLoader();
   fileParse.closeFile();
   SetWindows(fullgraph, fullgraph[0].calcMinMax);
+  full_stopped = !analyzing;
+}
+
+bool FullStatsNeeded() { return fullgraph[0].numData() == 0 && !full_stopped; }
+
+void ClearFullStats() {
+  for (int c = 0; c < MAX_CHANNELS; ++c) fullgraph[c].clearData();
+  full_stopped = false;
 }
 
 uint64_t TimeToLine(double t) {
@@ -265,21 +281,21 @@ void ComputeSubStats(double t1, double t2) {
     } else {
       nb = s0 + n > S ? 2 : 1;
     }
-    const bool shown = nb > 3;
-    if (shown) Report(0, nb);
+    ProgressReports progress(nb, nb > 3);
+    progress.Force(0);
     Reduction red(graph, subDecimate);
-    Traverse(red, true, s0, n, true, shown ? nb : 0);
+    Traverse(red, true, s0, n, true, &progress, nb);
     if (red.inGroup() > 0) {
-      if (shown) Report(nb, nb);
+      progress.Force(nb);
       red.FlushPartial();
     }
-    if (shown) progressbar(-1.0, "");
+    progress.Close();
     fileParse.closeFile();
     SetWindows(graph, 1);
   } else {
     subDecimate = 0;
     Reduction red(graph, 0);
-    Traverse(red, true, s0, n, true, 0);
+    Traverse(red, true, s0, n, true, nullptr, 0);
     fileParse.closeFile();
     SetWindows(graph, 0);
   }

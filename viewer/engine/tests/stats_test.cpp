@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "engine.h"
+#include "progress.h"
 #include "recording.h"
 
 namespace trendel {
@@ -92,76 +93,94 @@ struct FullCase {
 
 class FullStatsTest : public ::testing::TestWithParam<FullCase> {
  protected:
+  void TearDown() override { SetFileMapping(true); }
   TempDir dir_;
 };
 
+// Reports of a computation that took `ms` milliseconds: the first, the
+// closing ones, and at most one per interval in between.
+size_t MostReports(double ms) { return 3 + static_cast<size_t>(ms / kProgressInterval.count()); }
+
+double MillisecondsSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Every layout is reduced twice: with the file mapped (the usual way) and
+// read into the block buffer (file systems without mappings).
 TEST_P(FullStatsTest, PairsMatchAndTheCacheHoldsThem) {
   const FullCase& c = GetParam();
-  EngineInterp tcl;
-  Recording r;
-  r.enhanced = c.enhanced;
-  r.segments = c.segments;
-  r.style = c.style;
-  r.channels = c.channels;
-  r.samples_per_scan = c.S;
-  r.lines = c.lines;
-  r.value = Scrambled;
-  const std::string path = dir_.Path("rec.dat");
-  r.Write(path);
-  EXPECT_EQ(tcl.Ok("LoadFileStats " + path), std::to_string(c.channels));
-  tcl.Ok("CalculateTimeRange [GetPercentTime 1 0] [GetPercentTime 1 1] " + std::to_string(c.width));
-  ASSERT_EQ(fullDecimate, c.decimate);
-  const std::string cache = dir_.Path("rec.mm");
-  if (c.decimate == 0) {
-    for (int ch = 0; ch < c.channels; ++ch) {
-      ASSERT_EQ(fullgraph[ch].numData(), c.lines);
-      for (uint64_t k = 0; k < c.lines; ++k) {
-        uint16_t v = r.value(k, ch);
-        if (c.style == 5) v ^= 0x8000;
-        ASSERT_EQ(fullgraph[ch].data[k], v);
+  for (bool mapped : {true, false}) {
+    SCOPED_TRACE(mapped ? "mapped" : "read");
+    SetFileMapping(mapped);
+    EngineInterp tcl;
+    Recording r;
+    r.enhanced = c.enhanced;
+    r.segments = c.segments;
+    r.style = c.style;
+    r.channels = c.channels;
+    r.samples_per_scan = c.S;
+    r.lines = c.lines;
+    r.value = Scrambled;
+    const std::string path = dir_.Path("rec.dat");
+    const std::string cache = dir_.Path("rec.mm");
+    r.Write(path);
+    std::filesystem::remove(cache);
+    EXPECT_EQ(tcl.Ok("LoadFileStats " + path), std::to_string(c.channels));
+    auto t0 = std::chrono::steady_clock::now();
+    tcl.Ok("CalculateTimeRange [GetPercentTime 1 0] [GetPercentTime 1 1] " + std::to_string(c.width));
+    EXPECT_LE(tcl.Progress().size(), MostReports(MillisecondsSince(t0)));
+    ASSERT_EQ(fullDecimate, c.decimate);
+    if (c.decimate == 0) {
+      for (int ch = 0; ch < c.channels; ++ch) {
+        ASSERT_EQ(fullgraph[ch].numData(), c.lines);
+        for (uint64_t k = 0; k < c.lines; ++k) {
+          uint16_t v = r.value(k, ch);
+          if (c.style == 5) v ^= 0x8000;
+          ASSERT_EQ(fullgraph[ch].data[k], v);
+        }
+        EXPECT_EQ(fullgraph[ch].calcMinMax, 0);
       }
-      EXPECT_EQ(fullgraph[ch].calcMinMax, 0);
+      EXPECT_FALSE(std::filesystem::exists(cache));
+      continue;
     }
-    EXPECT_FALSE(std::filesystem::exists(cache));
-    return;
-  }
-  const auto expected = ExpectedPairs(r, c.decimate, c.dropped_tail);
-  for (int ch = 0; ch < c.channels; ++ch) {
-    EXPECT_EQ(fullgraph[ch].data, expected[ch]) << "channel " << ch;
-    EXPECT_EQ(fullgraph[ch].calcMinMax, 1);
-  }
-  // The cache: three text lines, then per group N minima and N maxima.
-  const std::string bytes = ReadAll(cache);
-  char head[128];
-  std::snprintf(head, sizeof head, "T2\n%f\n%u %u 0 1\n", starttotalsec, c.decimate, c.S);
-  ASSERT_EQ(bytes.substr(0, std::strlen(head)), head);
-  const std::string body = bytes.substr(std::strlen(head));
-  const size_t groups = expected[0].size() / 2;
-  ASSERT_EQ(body.size(), groups * 4 * c.channels);
-  for (size_t g = 0; g < groups; ++g)
+    const auto expected = ExpectedPairs(r, c.decimate, c.dropped_tail);
     for (int ch = 0; ch < c.channels; ++ch) {
-      uint16_t lo, hi;
-      std::memcpy(&lo, body.data() + (g * 2 * c.channels + ch) * 2, 2);
-      std::memcpy(&hi, body.data() + (g * 2 * c.channels + c.channels + ch) * 2, 2);
-      ASSERT_EQ(lo, expected[ch][2 * g]);
-      ASSERT_EQ(hi, expected[ch][2 * g + 1]);
+      EXPECT_EQ(fullgraph[ch].data, expected[ch]) << "channel " << ch;
+      EXPECT_EQ(fullgraph[ch].calcMinMax, 1);
     }
+    // The cache: three text lines, then per group N minima and N maxima.
+    const std::string bytes = ReadAll(cache);
+    char head[128];
+    std::snprintf(head, sizeof head, "T2\n%f\n%u %u 0 1\n", starttotalsec, c.decimate, c.S);
+    ASSERT_EQ(bytes.substr(0, std::strlen(head)), head);
+    const std::string body = bytes.substr(std::strlen(head));
+    const size_t groups = expected[0].size() / 2;
+    ASSERT_EQ(body.size(), groups * 4 * c.channels);
+    for (size_t g = 0; g < groups; ++g)
+      for (int ch = 0; ch < c.channels; ++ch) {
+        uint16_t lo, hi;
+        std::memcpy(&lo, body.data() + (g * 2 * c.channels + ch) * 2, 2);
+        std::memcpy(&hi, body.data() + (g * 2 * c.channels + c.channels + ch) * 2, 2);
+        ASSERT_EQ(lo, expected[ch][2 * g]);
+        ASSERT_EQ(hi, expected[ch][2 * g + 1]);
+      }
 
-  // A second load reads the cache: progress every 5 records, same pairs.
-  std::filesystem::last_write_time(cache, std::filesystem::file_time_type::clock::now());
-  tcl.Progress();
-  tcl.Ok("LoadFileStats " + path);
-  tcl.Ok("CalculateTimeRange [GetPercentTime 1 0] [GetPercentTime 1 1] " + std::to_string(c.width));
-  const auto progress = tcl.Progress();
-  const std::string of = " of " + std::to_string(groups);
-  ASSERT_FALSE(progress.empty());
-  EXPECT_EQ(progress.front(), "0.000000 0" + of);
-  size_t fives = 0;
-  for (const auto& p : progress)
-    if (p.find(of) != std::string::npos) ++fives;
-  EXPECT_EQ(fives, 1 + groups / 5 + 1);
-  EXPECT_EQ(progress.back(), "-1.000000 ");
-  for (int ch = 0; ch < c.channels; ++ch) EXPECT_EQ(fullgraph[ch].data, expected[ch]) << "channel " << ch;
+    // A second load reads the cache: the same pairs, reported from "0 of"
+    // the records to all of them, then the window closed.
+    std::filesystem::last_write_time(cache, std::filesystem::file_time_type::clock::now());
+    tcl.Ok("LoadFileStats " + path);
+    t0 = std::chrono::steady_clock::now();
+    tcl.Ok("CalculateTimeRange [GetPercentTime 1 0] [GetPercentTime 1 1] " + std::to_string(c.width));
+    const auto progress = tcl.Progress();
+    const std::string of = " of " + std::to_string(groups);
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_LE(progress.size(), MostReports(MillisecondsSince(t0)));
+    EXPECT_EQ(progress.front(), "0.000000 0" + of);
+    EXPECT_EQ(progress[progress.size() - 2], "1.000000 " + std::to_string(groups) + of);
+    EXPECT_EQ(progress.back(), "-1.000000 ");
+    for (int ch = 0; ch < c.channels; ++ch) EXPECT_EQ(fullgraph[ch].data, expected[ch]) << "channel " << ch;
+    EXPECT_EQ(ReadAll(cache), bytes);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -330,28 +349,141 @@ TEST_F(CacheTest, FifoInPlaceOfTheCache) {
   EXPECT_TRUE(std::filesystem::is_fifo(cache_));
 }
 
-TEST_F(CacheTest, CancellingLeavesNoCache) {
-  EngineInterp tcl;
+// A clock that moves 3/8 of the report interval each time it is read.  The
+// loaders read it once per block (and a report once more), so that they
+// report after every third block, however fast the machine: two steps stay
+// below the interval, three reach it.
+std::chrono::steady_clock::time_point StepClock() {
+  static std::chrono::steady_clock::time_point now{};
+  now += std::chrono::duration_cast<std::chrono::microseconds>(kProgressInterval) * 3 / 8;
+  return now;
+}
+
+class SteppedProgress : public CacheTest {
+ protected:
+  void SetUp() override {
+    CacheTest::SetUp();
+    SetProgressClock(StepClock);
+  }
+  void TearDown() override { SetProgressClock(nullptr); }
+  // Times as the engine's time text, half a line after line `line`.
+  static std::string At(uint64_t line) {
+    char t[64];
+    FormatSeconds(startsec + (static_cast<double>(line) + 0.5) * g_dClockPeriod, t, sizeof t);
+    return t;
+  }
+};
+
+// Progress comes after every third block only, yet a Cancel (StopCalc run
+// from inside a report, as the progress window's button does) stops every
+// loader and the cache reader before their next block.  The cancelled
+// computation keeps what it folded and writes no cache; the cancelled cache
+// read keeps nothing, leaves the cache as it was, is not started again by
+// the next time range, and the next load reads the cache again.
+TEST_F(SteppedProgress, ReportsAreSpacedAndCancelActsWithinOneBlock) {
+  struct Case {
+    const char* name;
+    int channels;
+    uint32_t S;
+    uint64_t lines;
+    int width;
+    bool from_cache;       // load once uncancelled, then cancel the second load's cache read
+    std::string range;     // empty: the whole file; else a sub range read on its own
+    const char* stop_at;   // StopCalc when this report comes
+    std::vector<std::string> reports;
+    uint32_t entries;      // per graph after the cancel
+  } cases[] = {
+      // 125 blocks, one pair each; stopped after block 6.
+      {"whole-block loader", 4, 16, 2000, 20, false, "", "6 of 125",
+       {"0.000000 0 of 125", "0.024000 3 of 125", "0.048000 6 of 125", "-1.000000 "}, 12},
+      // 100 blocks, groups of 32 lines: two pairs per block.
+      {"part-block loader", 4, 64, 6400, 200, false, "", "6 of 100",
+       {"0.000000 0 of 100", "0.030000 3 of 100", "0.060000 6 of 100", "-1.000000 "}, 24},
+      // Lines 100 to 399 in groups of 8 from scan position 4: 12 lines of the
+      // first block and 5 whole blocks make 11 groups and a partial one, which
+      // is reported as the end and kept.
+      {"sub pair loader", 4, 16, 2000, 20, false, "100 399", "6 of 19",
+       {"0.000000 0 of 19", "0.157895 3 of 19", "0.315789 6 of 19", "1.000000 19 of 19", "-1.000000 "}, 24},
+      // 5000 records of 64 bytes, 1024 to a read.
+      {"cache reader", 16, 16, 80000, 1000, true, "", "3072 of 5000",
+       {"0.000000 0 of 5000", "0.614400 3072 of 5000", "-1.000000 "}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EngineInterp tcl;
+    r_.channels = c.channels;
+    r_.samples_per_scan = c.S;
+    r_.lines = c.lines;
+    r_.Write(path_);
+    std::filesystem::remove(cache_);
+    const std::string whole = "CalculateTimeRange [GetPercentTime 1 0] [GetPercentTime 1 1] " + std::to_string(c.width);
+    tcl.Ok("LoadFileStats " + path_);
+    if (c.from_cache || !c.range.empty()) tcl.Ok(whole);
+    if (c.from_cache) tcl.Ok("LoadFileStats " + path_);
+    const std::string cache_before = ReadAll(cache_);
+    tcl.Progress();
+    tcl.Ok(std::string("proc progressbar {f m} { lappend ::progress \"$f $m\"; if {$m eq {") + c.stop_at +
+           "}} StopCalc }");
+    if (c.range.empty()) {
+      tcl.Ok(whole);
+    } else {
+      std::istringstream lines(c.range);
+      uint64_t first, last;
+      lines >> first >> last;
+      tcl.Ok("CalculateTimeRange " + At(first) + " " + At(last) + " " + std::to_string(c.width));
+    }
+    EXPECT_EQ(tcl.Progress(), c.reports);
+    const cGraph& g = c.range.empty() ? fullgraph[1] : graph[1];
+    EXPECT_EQ(g.numData(), c.entries);
+    EXPECT_EQ(ReadAll(cache_), cache_before);  // no cache after a cancelled computation; a read one unchanged
+    if (!c.from_cache) continue;
+    EXPECT_EQ(tcl.Ok("IsDataPresent"), "0");
+    tcl.Ok("proc progressbar {f m} { lappend ::progress \"$f $m\" }");
+    tcl.Ok(whole);
+    EXPECT_EQ(tcl.Progress(), std::vector<std::string>{});
+    EXPECT_EQ(tcl.Ok("IsDataPresent"), "0");
+    tcl.Ok("LoadFileStats " + path_);
+    tcl.Ok(whole);
+    const auto progress = tcl.Progress();
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.front(), "0.000000 0 of 5000");
+    EXPECT_EQ(progress.back(), "-1.000000 ");
+    EXPECT_EQ(fullgraph[1].data, ExpectedPairs(r_, 16, false)[1]);
+  }
+}
+
+// A recording shortened by another program while it is reduced (here from
+// inside the first progress report) ends where it now ends: no crash on the
+// pages of the mapping that are gone, the pairs of the blocks still there,
+// and no cache of the partial result.
+TEST_F(CacheTest, RecordingShortenedDuringTheLoad) {
   r_.samples_per_scan = 16;
-  r_.lines = 2000;  // 125 blocks, whole-block groups at width 20
+  r_.lines = 2000;  // 125 blocks of 152 bytes
   r_.Write(path_);
-  tcl.Ok("proc progressbar {f m} { lappend ::progress \"$f $m\"; if {[string match {3 of *} $m]} StopCalc }");
-  Load(tcl);
-  EXPECT_EQ(fullDecimate, 16u);
-  EXPECT_FALSE(std::filesystem::exists(cache_));
-  EXPECT_EQ(fullgraph[0].numData(), 6u);  // three blocks folded before the stop took effect
-  EXPECT_EQ(tcl.Ok("IsDataPresent"), "1");
-  const auto progress = tcl.Progress();
-  ASSERT_EQ(progress.size(), 5u);
-  EXPECT_EQ(progress[0], "0.000000 0 of 125");
-  EXPECT_EQ(progress[1], "0.008000 1 of 125");
-  EXPECT_EQ(progress[3], "0.024000 3 of 125");
-  EXPECT_EQ(progress[4], "-1.000000 ");
-  // The next load starts over and, uncancelled, writes the cache.
-  tcl.Ok("proc progressbar {f m} {}");
-  Load(tcl);
-  EXPECT_EQ(fullgraph[0].numData(), 250u);
-  EXPECT_TRUE(std::filesystem::exists(cache_));
+  for (bool mapped : {true, false}) {
+    SCOPED_TRACE(mapped ? "mapped" : "read");
+    SetFileMapping(mapped);
+    r_.Write(path_);
+    std::filesystem::remove(cache_);
+    EngineInterp tcl;
+    tcl.Ok("LoadFileStats " + path_);
+    const uint64_t cut = 8192;  // a page boundary inside block (8192 - startpos) / 152
+    ASSERT_GT(cut, startpos);
+    const uint64_t whole_blocks = (cut - startpos) / 152;
+    // Truncated in place: a new file under the name would leave the one
+    // the engine has open as it was.
+    tcl.Ok("proc progressbar {f m} { if {$m eq {0 of 125}} { set f [open " + path_ +
+           " r+]; chan truncate $f " + std::to_string(cut) + "; close $f } }");
+    tcl.Ok("CalculateTimeRange [GetPercentTime 1 0] [GetPercentTime 1 1] 20");
+    SetFileMapping(true);
+    ASSERT_EQ(fullDecimate, 16u);
+    const auto expected = ExpectedPairs(r_, 16, false)[0];
+    const uint64_t pairs = fullgraph[0].numData() / 2;
+    EXPECT_GE(pairs, whole_blocks);
+    EXPECT_LE(pairs, whole_blocks + 1);  // read: the rows of the cut block make a last pair
+    EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + 2 * whole_blocks, fullgraph[0].data.begin()));
+    EXPECT_FALSE(std::filesystem::exists(cache_));
+  }
 }
 
 // The cache takes the place of the extension of the recording's own name
