@@ -15,6 +15,19 @@ void cGraph::addData(uint16_t value) {
   }
 }
 
+uint16_t* cGraph::appendData(size_t n) {
+  if (data_failed) return nullptr;
+  try {
+    const size_t old = data.size();
+    data.resize(old + n);
+    return data.data() + old;
+  } catch (const std::exception&) {
+    data_failed = true;
+    std::vector<uint16_t>().swap(data);
+    return nullptr;
+  }
+}
+
 void cGraph::addPair(uint16_t lo, uint16_t hi) {
   addData(lo);
   addData(hi);

@@ -21,6 +21,10 @@ class cGraph {
   void addData(uint16_t value);
   // Appends a minimum/maximum pair.
   void addPair(uint16_t lo, uint16_t hi);
+  // Appends `n` entries (zero) and returns where they start, for a caller
+  // that fills many at once; null, the series dropped, when the memory
+  // cannot be had or an earlier append failed.
+  uint16_t* appendData(size_t n);
   void addPoint(int x, int y);
   // Empties series and point list, keeping their memory.
   void clearData();

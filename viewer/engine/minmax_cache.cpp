@@ -111,9 +111,15 @@ bool ReadMinMaxCacheAt(const std::string& path, bool part) {
     }
     const size_t want = static_cast<size_t>(std::min<uint64_t>(per_read, records - count));
     const size_t got = std::fread(chunk.data(), record, want, fp);
-    for (size_t r = 0; r < got; ++r) {
-      const uint16_t* rec = chunk.data() + r * 2 * n;
-      for (size_t ch = 0; ch < n; ++ch) fullgraph[ch].addPair(rec[ch], rec[n + ch]);
+    // Channel by channel, so that each series grows once per read.
+    for (size_t ch = 0; ch < n; ++ch) {
+      uint16_t* to = fullgraph[ch].appendData(2 * got);
+      if (to == nullptr) continue;
+      const uint16_t* from = chunk.data() + ch;
+      for (size_t r = 0; r < got; ++r, from += 2 * n) {
+        to[2 * r] = from[0];
+        to[2 * r + 1] = from[n];
+      }
     }
     count += got;
     progress.Update(count);
