@@ -657,8 +657,11 @@ proc open_file {} {
     set c(displayleft) $c(masterleft)
     set c(displayright) [GetPercentTime 1 .01]
 
+    # A load cut short with "Cancel" may leave no data (a cancelled read of
+    # the min/max cache keeps nothing): that is no file without data.
+    set c(cancelled) 0
     CalculateTimeRange $c(masterleft) $c(masterright) [master_width]
-    if {[IsDataPresent] == 0} {
+    if {[IsDataPresent] == 0 && !$c(cancelled)} {
 	tk_messageBox -title "Trendel Message" -type ok \
 	    -message "This file does not contain any data"
     }
@@ -2514,7 +2517,7 @@ proc progressbar {status message} {
 	frame .progressbar.f.bar -width 0 -height 20 -background blue
 	pack .progressbar.f.bar -side left
 	label .progressbar.m
-	button .progressbar.cancel -text "Cancel" -command StopCalc
+	button .progressbar.cancel -text "Cancel" -command cancel_calc
 	foreach w {.progressbar.l .progressbar.f .progressbar.m .progressbar.cancel} {
 	    pack $w -side top -padx 10 -pady 10
 	}
@@ -2562,6 +2565,26 @@ proc tables_missing_show {message} {
 	return
     }
     tk_messageBox -icon warning -type ok -title "Trendel Message" -message $message
+}
+
+#----------------------------------------------------------------------
+# cancel_calc --
+#
+#	The progress window's "Cancel": asks the engine to stop the running
+#	computation, which it does within one block, and notes that the
+#	user stopped it.
+#
+# Results:
+#	None.
+#
+# Side effects:
+#	c(cancelled); the engine's run flag.
+#----------------------------------------------------------------------
+
+proc cancel_calc {} {
+    global c
+    set c(cancelled) 1
+    StopCalc
 }
 
 #----------------------------------------------------------------------

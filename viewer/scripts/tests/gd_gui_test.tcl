@@ -938,37 +938,100 @@ tcltest::test gd-4.7 {the About box names the program and closes with OK} -body 
     list $text [gui::app {winfo exists .about}]
 } -match glob -result {{Trendel {Version *}} 0}
 
+# gui::hold_first_report --
+#	Makes the viewer's next computation wait in its first progress report,
+#	answering events, until "Cancel" has called StopCalc (at most 20 s): a
+#	step long enough for a click, however fast the engine is (it reports
+#	at most every 80 ms, so a small recording makes only that one report
+#	otherwise).  Every report's message is appended to ::messages.  Needs
+#	gui::log_calls StopCalc.
+proc gui::hold_first_report {} {
+    app {
+	set ::messages {}
+	set ::hold 1
+	if {[llength [info commands orig_progressbar]] == 0} {
+	    rename progressbar orig_progressbar
+	    proc progressbar {status message} {
+		if {$status >= 0} {
+		    lappend ::messages $message
+		}
+		orig_progressbar $status $message
+		if {$status >= 0 && $::hold} {
+		    set ::hold 0
+		    for {set i 0} {$i < 400 && [lsearch -index 0 $::testlog StopCalc] < 0} {incr i} {
+			after 50
+			update
+		    }
+		}
+	    }
+	}
+    }
+}
+
+# gui::reports_of total --
+#	The messages of the reports ::messages holds of a computation of that
+#	many blocks or records.
+proc gui::reports_of {total} {
+    lsearch -all -inline -glob [app {set ::messages}] "* of $total"
+}
+
 tcltest::test gd-4.8 {a long computation shows the progress window and answers meanwhile; Cancel stops it} -setup {
     set big [gui::recording big 16 600 1 600]
     gui::start ""
     gui::cancel_file_dialog
     gui::log_calls StopCalc
-    # Each report waits a little, so that the computation lasts long
-    # enough for a click on "Cancel".
-    gui::app {
-	set ::reports 0
-	rename progressbar orig_progressbar
-	proc progressbar {status message} {
-	    if {$status >= 0} {
-		incr ::reports
-		after 10
-	    }
-	    orig_progressbar $status $message
-	}
-    }
+    gui::hold_first_report
     gui::app [list set c(cmdLineFile) $big]
     gui::app {set useCmdLine 1; after idle do_open}
 } -body {
     gui::wait_for {[winfo exists .progressbar.cancel] && [winfo ismapped .progressbar.cancel]
-	&& $::reports > 5}
+	&& [llength $::messages] > 0}
     gui::screenshot loading
     set shown [gui::app {list [wm title .progressbar] [.progressbar.l cget -text] [grab current]}]
+    set first [lindex [gui::app {set ::messages}] 0]
     gui::click .progressbar.cancel 0.5 0.5
-    gui::wait_loaded 1
-    list [lindex $shown 0] [string match "Processed *%" [lindex $shown 1]] [lindex $shown 2] \
-	[llength [gui::calls StopCalc]] [expr {[gui::app {set ::reports}] < 300}] \
-	[gui::app {winfo exists .progressbar}] [gui::app {set c(fileloaded)}] [gui::bgerror_shown]
-} -result {Processing... 1 .progressbar 1 1 0 yes 0}
+    gui::wait_for {$::load_serial >= 1 || [winfo exists .__tk__messagebox]}
+    gui::sync
+    # No report of the 600 blocks after the first: the computation stopped
+    # before the block after the click, here its first, so there is nothing
+    # to draw, and no message that the file holds no data.
+    list [lindex $shown 0] [string match "Processed *%" [lindex $shown 1]] [lindex $shown 2] $first \
+	[llength [gui::calls StopCalc]] [gui::reports_of 600] [gui::app IsDataPresent] \
+	[gui::app {winfo exists .__tk__messagebox}] [gui::app {winfo exists .progressbar}] \
+	[gui::app {set c(fileloaded)}] [gui::bgerror_shown]
+} -result {Processing... 1 .progressbar {0 of 600} 1 {{0 of 600}} 0 0 0 yes 0}
+
+tcltest::test gd-4.11 {Cancel during a load from the min/max cache: nothing half read is shown, the cache stays, the next load reads it} -setup {
+    set cached [gui::recording cached 16 600 1 600]
+    gui::start $cached
+    set mm [file rootname $cached].mm
+    set before [list [file size $mm] [file mtime $mm]]
+    # Three text lines, then 64 bytes a record (16 minima, 16 maxima).
+    set f [open $mm rb]
+    gets $f; gets $f; gets $f
+    set records [expr {([file size $mm] - [tell $f]) / 64}]
+    close $f
+    gui::log_calls StopCalc
+    gui::hold_first_report
+    gui::app {after idle do_reload}
+} -body {
+    gui::wait_for {[winfo exists .progressbar.cancel] && [winfo ismapped .progressbar.cancel]
+	&& [llength $::messages] > 0}
+    gui::click .progressbar.cancel 0.5 0.5
+    gui::wait_for {$::load_serial >= 2 || [winfo exists .__tk__messagebox]}
+    gui::sync
+    gui::screenshot cancelled-cache-read
+    set cancelled [list [expr {[gui::reports_of $records] eq [list "0 of $records"]}] \
+		       [gui::app {winfo exists .__tk__messagebox}] [gui::app IsDataPresent] \
+		       [gui::app {winfo exists .progressbar}] [gui::app {set c(fileloaded)}] \
+		       [gui::bgerror_shown] [expr {[list [file size $mm] [file mtime $mm]] eq $before}]]
+    # The next load reads the whole cache.
+    gui::app {set ::messages {}; after idle do_reload}
+    gui::wait_loaded 3
+    set again [gui::reports_of $records]
+    list $cancelled [expr {[lindex $again 0] eq "0 of $records"}] \
+	[expr {[lindex $again end] eq "$records of $records"}] [gui::app IsDataPresent]
+} -result {{1 0 0 0 yes 0 1} 1 1 1}
 
 tcltest::test gd-4.9 {Help hands the page to xdg-open; a failure to start it reaches the error dialog} -setup {
     gui::start $rec10
