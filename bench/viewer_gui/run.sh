@@ -15,6 +15,13 @@
 # figures are measured with it first, in the same run, for comparison.
 # Every figure is the best of RUNS runs (default 3).  Exit status 1 when a
 # target is missed.
+#
+# Then, unless LARGE=0, on recordings written for it under /tmp (removed at
+# the end; LARGE_GIB GiB, default 8, plus 2 GiB), viewer_gui_large.tcl:
+#   start to first draw, no cache, against cat of the same file (target >= 0.5)
+#   start to first draw with the cache, scaled to 20 GiB        (target < 1 s)
+#   Cancel clicked during a computation and a cache read         (target < 200 ms)
+#   scroll and zoom steps over 200 MB                            (target < 300 ms)
 # Usage: bench/viewer_gui/run.sh [build dir]   (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -44,4 +51,17 @@ for row in "ch256 256 250 100 -" "ch2048 2048 1000 1000 1000"; do
     wish8.6 "$root/bench/viewer_gui/viewer_gui_channels_bench.tcl" "$build/bin/trendel" "$dir/$1.bin" \
     "${RUNS:-3}" "$2" "$3" "$4" "$5" || status=1
 done
+
+if [ "${LARGE:-1}" != 0 ]; then
+  # 16 channels each: 32 KiB scans (the common test-bench layout), 2-line
+  # scans (a cache of 12 million records, read long enough to be
+  # cancelled) and 2 MiB scans (full graphs too coarse for 200 MB).
+  cmake --build "$build" --target viewer_engine_bench -j2 >/dev/null
+  "$build/bin/viewer_engine_bench" --make "$dir/large.bin" "${LARGE_GIB:-8}" 1024
+  "$build/bin/viewer_engine_bench" --make "$dir/many.bin" 1 2
+  "$build/bin/viewer_engine_bench" --make "$dir/coarse.bin" 1 65536
+  bash "$root/viewer/scripts/tests/run_xvfb.sh" \
+    wish8.6 "$root/bench/viewer_gui/viewer_gui_large.tcl" "$build/bin/trendel" \
+    "$dir/large.bin" "$dir/many.bin" "$dir/coarse.bin" "${RUNS:-3}" || status=1
+fi
 exit $status
