@@ -308,7 +308,15 @@ void BM_CacheLoad(benchmark::State& state) {
     Load(path);
     best = std::min(best, Now() - t0);
   }
+  // What the progress window alone costs: shown and closed once.
+  double window = 1e9;
+  for (int k = 0; k < kRuns; ++k) {
+    const double t0 = Now();
+    Eval(Interp(), "progressbar 0.0 {0 of 1}; progressbar -1.0 {}");
+    window = std::min(window, Now() - t0);
+  }
   const double size = static_cast<double>(FileSize(path));
+  state.counters["window_ms"] = window * 1e3;
   state.counters["cached_ms"] = best * 1e3;
   state.counters["records"] = trendel::fullgraph[0].numData() / 2;
   state.counters["ms_per_20GiB"] = best * 1e3 * (20.0 * (1ull << 30)) / size;

@@ -6,7 +6,7 @@
 #ifndef TRENDEL_ENGINE_MAP_FAULT_H
 #define TRENDEL_ENGINE_MAP_FAULT_H
 
-#include <csetjmp>
+#include <setjmp.h>
 #include <cstddef>
 
 namespace trendel {
