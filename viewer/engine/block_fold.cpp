@@ -24,6 +24,11 @@ constexpr size_t kMaxPeriod = 1024;
 // Columns converted to the signed form at a time.
 constexpr size_t kColumns = 1024;
 
+// Bytes ahead of the fold that are asked for early: when the samples come
+// straight from the page cache, the processor's own prefetching stops at
+// every page boundary and the fold would wait for memory.
+constexpr size_t kPrefetchAhead = 4096;
+
 template <typename T>
 FOLD_INLINE T Load(const uint8_t* p) {
   T v;
@@ -35,11 +40,21 @@ FOLD_INLINE T Load(const uint8_t* p) {
 template <typename T>
 FOLD_INLINE void FoldSpan(const uint8_t* p, size_t rows, size_t stride, size_t n, T* __restrict l, T* __restrict h) {
   for (size_t r = 0; r < rows; ++r, p += stride) {
+    for (size_t at = 0; at < 2 * n; at += 64) __builtin_prefetch(p + kPrefetchAhead + at);
     for (size_t c = 0; c < n; ++c) {
       const T v = Load<T>(p + 2 * c);
       l[c] = v < l[c] ? v : l[c];
       h[c] = v > h[c] ? v : h[c];
     }
+  }
+}
+
+// Folds the running values sl/sh[0 .. n-1] of another fold into l/h.
+template <typename T>
+FOLD_INLINE void FoldSpanOf(const T* sl, const T* sh, size_t n, T* __restrict l, T* __restrict h) {
+  for (size_t c = 0; c < n; ++c) {
+    l[c] = sl[c] < l[c] ? sl[c] : l[c];
+    h[c] = sh[c] > h[c] ? sh[c] : h[c];
   }
 }
 
@@ -71,19 +86,16 @@ FOLD_INLINE void FoldTyped(const uint8_t* p, size_t rows, size_t width, T* l, T*
   if (wide > 1) {
     T wl[kMaxPeriod];
     T wh[kMaxPeriod];
-    for (size_t j = 0; j < period; ++j) {
-      wl[j] = l[j % width];
-      wh[j] = h[j % width];
+    for (size_t j = 0, c = 0; j < period; ++j, c = c + 1 == width ? 0 : c + 1) {
+      wl[j] = l[c];
+      wh[j] = h[c];
     }
     if (period == kLanes)
       FoldLanes<T>(p, wide, wl, wh);
     else
       FoldSpan<T>(p, wide, 2 * period, period, wl, wh);
-    for (size_t j = 0; j < period; ++j) {
-      const size_t c = j % width;
-      l[c] = wl[j] < l[c] ? wl[j] : l[c];
-      h[c] = wh[j] > h[c] ? wh[j] : h[c];
-    }
+    // Lane j belongs to channel j % width: fold the copies back row by row.
+    for (size_t j = 0; j < period; j += width) FoldSpanOf<T>(wl + j, wh + j, width, l, h);
     p += wide * 2 * period;
     rows -= wide * per;
   }

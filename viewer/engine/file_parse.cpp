@@ -23,6 +23,10 @@ namespace {
 // reading, small enough that the pages counted as the viewer's own while
 // mapped stay few.
 constexpr uint64_t kMapWindow = 16u << 20;
+// Bytes of the window whose page tables are filled at a time ahead of the
+// reader: one call instead of a fault every few pages, in steps small enough
+// that a file read from a slow disk does not keep Cancel waiting.
+constexpr uint64_t kPopulateStep = 4u << 20;
 
 bool mapping_on = true;
 
@@ -115,6 +119,17 @@ const uint8_t* cFileParse::viewBytes(uint32_t n, uint32_t* got) {
     map_ = static_cast<const uint8_t*>(m);
     map_offset_ = start;
     map_length_ = static_cast<size_t>(length);
+    map_populated_ = 0;
+  }
+  const uint64_t end = pos + want - map_offset_;  // within the window
+  if (end > map_populated_) {
+    // Kernels before 5.14 refuse this advice; the pages then fault in.
+    const uint64_t step = end - map_populated_ > kPopulateStep ? end - map_populated_ : kPopulateStep;
+    const uint64_t to = map_populated_ + step < map_length_ ? map_populated_ + step : map_length_;
+#ifdef MADV_POPULATE_READ
+    madvise(const_cast<uint8_t*>(map_) + map_populated_, static_cast<size_t>(to - map_populated_), MADV_POPULATE_READ);
+#endif
+    map_populated_ = to;
   }
   const uint8_t* bytes = map_ + (pos - map_offset_);
   pos += want;

@@ -81,6 +81,7 @@ class cFileParse {
   const uint8_t* map_ = nullptr;
   uint64_t map_offset_ = 0;
   size_t map_length_ = 0;
+  uint64_t map_populated_ = 0;  // window bytes whose page tables are filled
   bool map_failed_ = false;
 };
 
