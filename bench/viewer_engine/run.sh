@@ -14,7 +14,7 @@
 # Rates are wall-clock rates: what the user waits for.  On a shared machine
 # the processor-time rates (also printed) are steadier.
 # Usage: bench/viewer_engine/run.sh [build dir]   (default: build)
-# The recordings (6.5 GiB in $VIEWER_BENCH_DIR, default /tmp) are removed at
+# The recordings (7.5 GiB in $VIEWER_BENCH_DIR, default /tmp) are removed at
 # the end unless VIEWER_BENCH_KEEP=1.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)

@@ -204,6 +204,9 @@ proc cancel_load {app chan path} {
     send $app [list set c(cmdLineFile) $path]
     send -async $app {set useCmdLine 1; after idle do_open}
     expect $chan {^trendel: progress shown at (\d+)$}
+    # A window just mapped may still be moving to its place, and a click
+    # beside it is dropped (it holds the grab): no user is faster anyway.
+    after 30
     # Timed from before xdotool starts: the click reaches the server while
     # it runs (a few ms on a quiet machine).
     set click [clock microseconds]
