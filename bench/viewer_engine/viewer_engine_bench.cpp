@@ -162,9 +162,15 @@ double ChildrenCpu() {
 
 bool has_tk = false;
 
-// Evaluates a script in the benchmark's interpreter; a failure ends the run.
+// Evaluates a script as the viewer's script does: Tcl_EvalEx leaves the
+// result an object (Tcl_Eval would also make a string of it, which for
+// GetChannelData's lists of integers costs more than making them).
+int EvalEx(Tcl_Interp* interp, const std::string& script) { return Tcl_EvalEx(interp, script.c_str(), -1, 0); }
+
+// Evaluates a script in the benchmark's interpreter and returns its result;
+// a failure ends the run.
 std::string Eval(Tcl_Interp* interp, const std::string& script) {
-  if (Tcl_Eval(interp, script.c_str()) != TCL_OK) {
+  if (EvalEx(interp, script) != TCL_OK) {
     std::fprintf(stderr, "viewer_engine_bench: %s: %s\n", script.c_str(), Tcl_GetStringResult(interp));
     std::exit(2);
   }
@@ -218,7 +224,7 @@ Tcl_Interp* Interp() {
     for (const auto& c : commands) Tcl_CreateCommand(i, c.name, c.proc, nullptr, nullptr);
     Et_Interp = i;
     trendel::QelThermoTablesRead = 1;  // no tctables.txt needed: the channels are volts
-    if (std::getenv("DISPLAY") != nullptr && Tcl_Eval(i, "package require Tk") == TCL_OK) {
+    if (std::getenv("DISPLAY") != nullptr && EvalEx(i, "package require Tk") == TCL_OK) {
       has_tk = true;
       Tcl_SetVar(i, "gd_script", VIEWER_GD_SCRIPT, TCL_GLOBAL_ONLY);
       Eval(i, kTakeProcs);
@@ -375,7 +381,7 @@ std::string TimeText(double seconds) {
 void DrawAll(benchmark::State& state, Tcl_Interp* interp) {
   for (int c = 1; c <= kChannels; ++c) {
     const std::string draw = "GetChannelData 0 " + std::to_string(c) + " 1000 200 -10 10";
-    if (Tcl_Eval(interp, draw.c_str()) != TCL_OK) state.SkipWithError("GetChannelData failed");
+    if (EvalEx(interp, draw) != TCL_OK) state.SkipWithError("GetChannelData failed");
   }
 }
 
@@ -398,7 +404,9 @@ void BM_RangeStep(benchmark::State& state) {
     left += span * 0.2;
     if (left + span > endsec) left = startsec + (endsec - startsec) * 0.3;
     const double t0 = Now();
-    Eval(interp, "CalculateTimeRange " + TimeText(left) + " " + TimeText(left + span) + " " + std::to_string(kWidth));
+    if (EvalEx(interp, "CalculateTimeRange " + TimeText(left) + " " + TimeText(left + span) + " " +
+                           std::to_string(kWidth)) != TCL_OK)
+      state.SkipWithError("CalculateTimeRange failed");
     DrawAll(state, interp);
     const double t = Now() - t0;
     worst = std::max(worst, t);
@@ -421,7 +429,7 @@ void BM_ZoomDraw(benchmark::State& state) {
   Eval(interp, "CalculateTimeRange " + TimeText(s + span * 0.40) + " " + TimeText(s + span * 0.41) + " 1000");
   const std::string zoom = "CalculateTimeRange " + TimeText(s + span * 0.402) + " " + TimeText(s + span * 0.407) + " 1000";
   for (auto _ : state) {
-    if (Tcl_Eval(interp, zoom.c_str()) != TCL_OK) state.SkipWithError("CalculateTimeRange failed");
+    if (EvalEx(interp, zoom) != TCL_OK) state.SkipWithError("CalculateTimeRange failed");
     DrawAll(state, interp);
   }
   state.counters["sub_group_size"] = trendel::subDecimate;
