@@ -286,7 +286,7 @@ for {set i 0} {$i < $runs} {incr i} {
 set grows [expr {max(0, [best $warm] - [best $fixed])}]
 # 32 KiB scans of 16 channels: one record per 32792 bytes.
 set scaled [expr {([best $fixed] + $grows * (20.0 * (1 << 30) / 32792) / [records $large]) / 1e3}]
-puts [format "start to first draw, with cache: %.1f ms (%d records); without growing part %.1f ms;\
+puts [format "start to first draw, with cache: %.1f ms (%d records); with a cache of some hundred records %.1f ms;\
 	scaled to 20 GiB: %.0f ms (< 1000)  %s   runs: %s / %s ms" \
 	  [expr {[best $warm] / 1e3}] [records $large] [expr {[best $fixed] / 1e3}] $scaled \
 	  [verdict [expr {$scaled < 1000}]] [fmt $warm 0.001] [fmt $fixed 0.001]]
