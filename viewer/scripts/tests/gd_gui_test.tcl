@@ -1001,7 +1001,7 @@ tcltest::test gd-4.8 {a long computation shows the progress window and answers m
 	[gui::app {set c(fileloaded)}] [gui::bgerror_shown]
 } -result {Processing... 1 .progressbar {0 of 600} 1 {{0 of 600}} 0 0 0 yes 0}
 
-tcltest::test gd-4.11 {Cancel during a load from the min/max cache: nothing half read is shown, the cache stays, the next load reads it} -setup {
+tcltest::test gd-4.12 {Cancel during a load from the min/max cache: nothing half read is shown, the cache stays, the next load reads it} -setup {
     set cached [gui::recording cached 16 600 1 600]
     gui::start $cached
     set mm [file rootname $cached].mm
