@@ -1,0 +1,624 @@
+// Values of one sample set and exact statistics of a range of lines, read
+// from the data file and converted to engineering units sample by sample
+// (or by means that give the same extremes and the same sums).
+#include "range_stats.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "engine.h"
+#include "fast_eu.h"
+#include "progress.h"
+#include "range_fold.h"
+
+namespace trendel {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr uint32_t kCounts = 65536;
+// kAuto takes every sample as it comes below this many lines: the bulk
+// means cost a fixed setup (histograms, a check of the conversion over every
+// count) that only a longer range repays.
+constexpr uint64_t kEverySampleLines = 8192;
+// Histograms take 768 KiB each; channels beyond this many are taken sample
+// by sample instead.
+constexpr int kMaxHistograms = 64;
+// Entries of a channel's memory of converted values (16 bytes each).
+constexpr int kMemoBits = 12;
+
+// Where channel c's samples lie in a scan block read from its start: the
+// sample of row s at byte base + s * stride (the layouts of the reader).
+struct Column {
+  uint32_t base;
+  uint32_t stride;
+};
+
+Column ColumnOf(int c) {
+  if (enhanced == 0) return {kStampSize + 2u * static_cast<uint32_t>(c), 2u * ChannelCount};
+  return {channelOffset[c], sampleOffset[c]};
+}
+
+// The channel whose sample compensates thermocouple channel c, or -1.  A
+// reference named among more types than the file has channels has no
+// samples: its channel then converts uncompensated.
+int ReferenceOf(int c) {
+  const int code = iConversionType[c];
+  if (code < CONV_TYPE_B || code > CONV_TYPE_T) return -1;
+  const int r = iRefChannel[c];
+  return r >= 0 && r < ChannelCount ? r : -1;
+}
+
+bool OpenData(cFileParse* rd) {
+  if (!rd->openFile(fileParse.fname, "rb")) return false;
+  rd->size = UsableSize(rd->size);
+  return true;
+}
+
+// The smallest and largest values and the first lines holding them.  NaN
+// values take no part; equal values keep the earlier line.
+struct Extremes {
+  double min = kNaN;
+  double max = kNaN;
+  uint64_t min_line = 0;
+  uint64_t max_line = 0;
+
+  void Start(uint64_t line) { min_line = max_line = line; }
+  void Add(double x, uint64_t line) {
+    if (x != x) return;
+    if (min != min || x < min) {
+      min = x;
+      min_line = line;
+    }
+    if (max != max || x > max) {
+      max = x;
+      max_line = line;
+    }
+  }
+};
+
+// A memory of recently converted (count, reference count) pairs: recorded
+// signals repeat their values, and a thermocouple or polynomial conversion
+// costs far more than a look-up.
+class ConversionMemo {
+ public:
+  ConversionMemo() : entries_(size_t{1} << kMemoBits) {}
+  template <typename Convert>
+  double Get(uint16_t v, uint16_t ref, Convert convert) {
+    const uint32_t key = v | static_cast<uint32_t>(ref) << 16;
+    Entry& e = entries_[(key * 0x9E3779B97F4A7C15ull) >> (64 - kMemoBits)];
+    if (e.tag != key + 1ull) {
+      e.tag = key + 1ull;
+      e.value = convert();
+    }
+    return e.value;
+  }
+
+ private:
+  struct Entry {
+    uint64_t tag = 0;  // key + 1; 0 is empty
+    double value = 0.0;
+  };
+  std::vector<Entry> entries_;
+};
+
+// ---- The three ways of taking samples in --------------------------------
+
+// Each sample converted as it comes.
+struct EverySample {
+  int c;
+  int ref;
+  ChannelConverter conv;
+  std::unique_ptr<ConversionMemo> memo;
+  Extremes ext;
+  long double sum = 0.0L;
+  long double sum2 = 0.0L;
+
+  explicit EverySample(int channel) : c(channel), ref(ReferenceOf(channel)), conv(channel) {
+    const int code = iConversionType[c];
+    if (conv.thermocouple() || code == CONV_POLYNOMIAL) memo = std::make_unique<ConversionMemo>();
+  }
+  double Convert(uint16_t v, uint16_t r) {
+    if (memo == nullptr) return conv.Convert(v, r);
+    return memo->Get(v, r, [&] { return conv.Convert(v, r); });
+  }
+  void Finish(uint64_t n, ChannelStats* out) const {
+    out->min = ext.min;
+    out->max = ext.max;
+    out->min_line = ext.min_line;
+    out->max_line = ext.max_line;
+    out->mean = static_cast<double>(sum / static_cast<long double>(n));
+    out->rms = static_cast<double>(std::sqrt(sum2 / static_cast<long double>(n)));
+  }
+};
+
+// A histogram of the counts: each distinct count is converted once at the
+// end and weighted by how often it came.  The first line of each count is
+// kept, so that the first line of an extreme value is known whichever counts
+// convert to it.
+struct Histogram {
+  int c;
+  std::vector<uint32_t> count;
+  std::unique_ptr<uint64_t[]> first;  // valid where a count has come
+  std::vector<uint64_t> wide;         // counts moved out of `count` before it could overflow
+  uint64_t since_flush = 0;
+
+  explicit Histogram(int channel) : c(channel), count(kCounts, 0), first(new uint64_t[kCounts]) {}
+
+  // Keeps every count of `count` below 2^32 for the next `rows` samples.
+  void Reserve(uint64_t rows) {
+    if (since_flush + rows <= UINT32_MAX) {
+      since_flush += rows;
+      return;
+    }
+    if (wide.empty()) wide.assign(kCounts, 0);
+    for (uint32_t v = 0; v < kCounts; ++v) {
+      wide[v] += count[v];
+      count[v] = 0;
+    }
+    since_flush = rows;
+  }
+  void Add(uint16_t v, uint64_t line) {
+    if (count[v]++ == 0 && (wide.empty() || wide[v] == 0)) first[v] = line;
+  }
+  void Finish(uint64_t n, uint64_t first_line, ChannelStats* out) const {
+    const ChannelConverter conv(c);
+    double min = kNaN, max = kNaN;
+    uint64_t min_line = first_line, max_line = first_line;
+    long double sum = 0.0L, sum2 = 0.0L;
+    for (uint32_t v = 0; v < kCounts; ++v) {
+      const uint64_t k = count[v] + (wide.empty() ? 0 : wide[v]);
+      if (k == 0) continue;
+      const double x = conv.Convert(v, 0.0);
+      const uint64_t at = first[v];
+      if (x == x) {
+        if (min != min || x < min || (x == min && at < min_line)) {
+          min = x;
+          min_line = at;
+        }
+        if (max != max || x > max || (x == max && at < max_line)) {
+          max = x;
+          max_line = at;
+        }
+      }
+      sum += static_cast<long double>(k) * x;
+      sum2 += static_cast<long double>(k) * x * x;
+    }
+    out->min = min;
+    out->max = max;
+    out->min_line = min_line;
+    out->max_line = max_line;
+    out->mean = static_cast<double>(sum / static_cast<long double>(n));
+    out->rms = static_cast<double>(std::sqrt(sum2 / static_cast<long double>(n)));
+  }
+};
+
+// A conversion that is a straight line in the counts and strictly monotonic
+// over all of them: the extremes are those of the counts, and the mean and
+// the mean square follow from the exact integer sums of the counts and of
+// their squares.  Counts are kept as d = getVal value - 32768.
+struct StraightLine {
+  int c;
+  bool increasing;
+  double slope;  // EU per count
+  int16_t lo = INT16_MAX;
+  int16_t hi = INT16_MIN;
+  uint64_t lo_line = 0;
+  uint64_t hi_line = 0;
+  __int128 s1 = 0;
+  __int128 s2 = 0;
+
+  void Finish(uint64_t n, ChannelStats* out) const {
+    const double at_lo = Counts2EU(lo + 32768.0, 0.0, c);
+    const double at_hi = Counts2EU(hi + 32768.0, 0.0, c);
+    out->min = increasing ? at_lo : at_hi;
+    out->max = increasing ? at_hi : at_lo;
+    out->min_line = increasing ? lo_line : hi_line;
+    out->max_line = increasing ? hi_line : lo_line;
+    const long double count = static_cast<long double>(n);
+    // The line evaluated at the mean count is the mean of the values; the
+    // variance of the values is slope^2 times that of the counts, which the
+    // integers give exactly: (n * s2 - s1^2) / n^2.
+    const double mean_count = static_cast<double>(32768.0L + static_cast<long double>(s1) / count);
+    const double mean = Counts2EU(mean_count, 0.0, c);
+    const long double var = static_cast<long double>(static_cast<__int128>(n) * s2 - s1 * s1) / (count * count);
+    out->mean = mean;
+    out->rms = static_cast<double>(
+        std::sqrt(static_cast<long double>(mean) * mean + static_cast<long double>(slope) * slope * var));
+  }
+};
+
+bool IsStraightLineCode(int code) {
+  switch (code) {
+    case CONV_DEFAULT:
+    case CONV_NONE:
+    case CONV_COUNTS:
+    case CONV_VOLTS:
+    case CONV_LINEAR:
+    case CONV_TC_REFERENCE:
+    case CONV_RTD_REFERENCE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// EU per count of a straight-line conversion (see Counts2EU).
+double SlopeOf(int c) {
+  switch (iConversionType[c]) {
+    case CONV_VOLTS:
+      return 1.0 / dCounts_Volt[c];
+    case CONV_LINEAR:
+      return dPolyCoeff[c][1] / dCounts_Volt[c];
+    case CONV_TC_REFERENCE:
+      return (iUnits[c] == UNIT_DEG_F ? 1.8 : 1.0) / dCounts_Volt[c];
+    default:
+      return 1.0;
+  }
+}
+
+// +1 or -1 when Counts2EU of channel c strictly rises or falls from each
+// count to the next over all counts, else 0 (a flat line, rounding that
+// merges neighbouring counts, or values that are not numbers).
+int StrictDirection(int c) {
+  double previous = Counts2EU(0.0, 0.0, c);
+  int direction = 0;
+  for (uint32_t v = 1; v < kCounts; ++v) {
+    const double x = Counts2EU(static_cast<double>(v), 0.0, c);
+    const int step = x > previous ? 1 : (x < previous ? -1 : 0);
+    if (step == 0 || (direction != 0 && step != direction)) return 0;
+    direction = step;
+    previous = x;
+  }
+  return direction;
+}
+
+// ---- The computation ------------------------------------------------------
+
+// A block read into the buffer: row s of column (base, stride) lies at byte
+// base + s * stride - skip of the buffer; rows s_begin .. rows_ok - 1 are
+// wholly inside the bytes read.
+struct BlockView {
+  const uint8_t* bytes;
+  uint32_t skip;
+  uint32_t got;
+
+  bool Holds(uint32_t base, uint32_t stride, uint32_t span, uint32_t s) const {
+    const uint64_t end = uint64_t{base} + uint64_t{s} * stride + span;
+    return end >= skip && end - skip <= got;
+  }
+  const uint16_t* Words(uint32_t base, uint32_t stride, uint32_t s) const {
+    return reinterpret_cast<const uint16_t*>(bytes + (uint64_t{base} + uint64_t{s} * stride - skip));
+  }
+};
+
+// A run of channels whose samples lie side by side in every row: the whole
+// row of a plain file, or one segment of an enhanced one.
+struct Segment {
+  int first;
+  int width;
+  uint32_t base;
+  uint32_t stride;
+};
+
+class RangeComputation {
+ public:
+  RangeComputation(std::span<const int> channels, bool bulk) : bulk_(bulk) {
+    for (int c : channels)
+      if (std::find(unique_.begin(), unique_.end(), c) == unique_.end()) unique_.push_back(c);
+    int histograms = 0;
+    for (int c : unique_) {
+      Plan p{c, Way::kEverySample, 0};
+      const int code = iConversionType[c];
+      if (bulk_ && IsStraightLineCode(code)) {
+        const int direction = StrictDirection(c);
+        if (direction != 0) {
+          p.way = Way::kStraightLine;
+          p.index = static_cast<int>(straight_.size());
+          straight_.push_back({c, direction > 0, SlopeOf(c)});
+          plans_.push_back(p);
+          continue;
+        }
+      }
+      if (bulk_ && ReferenceOf(c) < 0 && histograms < kMaxHistograms) {
+        p.way = Way::kHistogram;
+        p.index = static_cast<int>(histogram_.size());
+        histogram_.push_back(std::make_unique<Histogram>(c));
+        ++histograms;
+        plans_.push_back(p);
+        continue;
+      }
+      p.index = static_cast<int>(every_.size());
+      every_.push_back(std::make_unique<EverySample>(c));
+      plans_.push_back(p);
+    }
+    if (!straight_.empty()) {
+      if (enhanced == 0) {
+        segments_.push_back({0, ChannelCount, kStampSize, 2u * ChannelCount});
+      } else {
+        int first = 0;
+        for (int j = 0; j < numMbSegments; ++j) {
+          const int nj = channelsInMbSegment[j];
+          if (nj > 0) segments_.push_back({first, nj, channelOffset[first], sampleOffset[first]});
+          first += nj;
+        }
+      }
+    }
+  }
+
+  /*
+   * Run --
+   *   Reads lines first .. last block by block and takes them in.
+   * Results:
+   *   The number of lines taken in (fewer when stopped or when the file
+   *   ends early).
+   * Side effects:
+   *   Progress reports; reads the data file.
+   */
+  uint64_t Run(uint64_t first, uint64_t last) {
+    for (auto& e : every_) e->ext.Start(first);
+    for (auto& st : straight_) st.lo_line = st.hi_line = first;
+    cFileParse rd;
+    if (!OpenData(&rd)) return 0;
+    auto buffer = std::make_unique<uint16_t[]>(kBlockBufferSize / 2);
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(buffer.get());
+    const uint64_t S = SamplesPerChannel;
+    const uint64_t first_block = first / S;
+    const uint64_t last_block = last / S;
+    const uint64_t blocks = last_block - first_block + 1;
+    ProgressReports progress(blocks, blocks > 3);
+    progress.Force(0);
+    uint64_t lines = 0;
+    for (uint64_t b = first_block; b <= last_block; ++b) {
+      const uint32_t s_begin = b == first_block ? static_cast<uint32_t>(first % S) : 0;
+      const uint32_t s_end = b == last_block ? static_cast<uint32_t>(last % S + 1) : static_cast<uint32_t>(S);
+      // Plain files are read from the first row needed up to the last;
+      // enhanced files whole, since their segments lie one after another.
+      uint32_t skip = 0, want = BlockSize();
+      if (enhanced == 0) {
+        skip = kStampSize + s_begin * 2u * ChannelCount;
+        want = (s_end - s_begin) * 2u * ChannelCount;
+      }
+      want = std::min(want, kBlockBufferSize);
+      if (!rd.seekAbs(startpos + b * BlockSize() + skip)) break;
+      const BlockView view{bytes, skip, rd.readBytes(bytes, want)};
+      const uint32_t s_stop = std::min(s_end, RowsHeld(view, s_begin, s_end));
+      if (s_stop > s_begin) TakeRows(view, s_begin, s_stop, b * S);
+      lines += s_stop - s_begin;
+      if (s_stop < s_end) break;  // the file is shorter than when it was loaded
+      progress.Update(b - first_block + 1);
+      if (!analyzing) break;
+    }
+    progress.Close();
+    return lines;
+  }
+
+  void Finish(uint64_t first, uint64_t lines, std::span<const int> channels, RangeStats* out) const {
+    out->lines = lines;
+    out->channels.clear();
+    for (int c : channels) {
+      const auto at = std::find(unique_.begin(), unique_.end(), c) - unique_.begin();
+      const Plan& p = plans_[static_cast<size_t>(at)];
+      ChannelStats s;
+      switch (p.way) {
+        case Way::kStraightLine:
+          straight_[static_cast<size_t>(p.index)].Finish(lines, &s);
+          break;
+        case Way::kHistogram:
+          histogram_[static_cast<size_t>(p.index)]->Finish(lines, first, &s);
+          break;
+        case Way::kEverySample:
+          every_[static_cast<size_t>(p.index)]->Finish(lines, &s);
+          break;
+      }
+      out->channels.push_back(s);
+    }
+  }
+
+ private:
+  enum class Way { kStraightLine, kHistogram, kEverySample };
+  struct Plan {
+    int c;
+    Way way;
+    int index;
+  };
+
+  // Rows from s_begin up to which every sample this computation reads lies
+  // inside the bytes read.
+  uint32_t RowsHeld(const BlockView& view, uint32_t s_begin, uint32_t s_end) const {
+    uint32_t held = s_end;
+    // Whether a row is held falls from true to false once along the rows:
+    // the first row not held is found by halving.
+    auto limit = [&](uint32_t base, uint32_t stride, uint32_t span) {
+      if (held <= s_begin || view.Holds(base, stride, span, held - 1)) return;
+      uint32_t lo = s_begin, hi = held - 1;
+      while (lo < hi) {
+        const uint32_t mid = lo + (hi - lo) / 2;
+        if (view.Holds(base, stride, span, mid)) lo = mid + 1;
+        else hi = mid;
+      }
+      held = lo;
+    };
+    for (const auto& seg : segments_) limit(seg.base, seg.stride, 2u * static_cast<uint32_t>(seg.width));
+    for (const auto& p : plans_) {
+      const Column col = ColumnOf(p.c);
+      limit(col.base, col.stride, 2);
+      const int r = ReferenceOf(p.c);
+      if (r >= 0) {
+        const Column rc = ColumnOf(r);
+        limit(rc.base, rc.stride, 2);
+      }
+    }
+    return held;
+  }
+
+  /*
+   * TakeRows --
+   *   Takes rows s_begin .. s_end - 1 of a block whose row 0 is line
+   *   `line0` into every channel's accumulation.
+   * Results:
+   *   None.
+   * Side effects:
+   *   The accumulations.
+   */
+  void TakeRows(const BlockView& view, uint32_t s_begin, uint32_t s_end, uint64_t line0) {
+    const uint32_t rows = s_end - s_begin;
+    // getVal's value of a word: style 5 turns signed samples into offset binary.
+    const uint16_t flip = m_iXferStyle == 5 ? 0x8000 : 0;
+    if (!straight_.empty()) TakeStraightLines(view, s_begin, rows, line0);
+    for (auto& h : histogram_) {
+      const Column col = ColumnOf(h->c);
+      const uint16_t* p = view.Words(col.base, col.stride, s_begin);
+      const size_t step = col.stride / 2;
+      h->Reserve(rows);
+      uint64_t line = line0 + s_begin;
+      for (uint32_t r = 0; r < rows; ++r, p += step, ++line) h->Add(static_cast<uint16_t>(*p ^ flip), line);
+    }
+    for (auto& e : every_) {
+      const Column col = ColumnOf(e->c);
+      Column rc{0, 0};
+      if (e->ref >= 0) rc = ColumnOf(e->ref);
+      double bsum = 0.0, bsum2 = 0.0;
+      uint64_t line = line0 + s_begin;
+      for (uint32_t s = s_begin; s < s_end; ++s, ++line) {
+        const uint16_t v = getVal(view.bytes, col.base + s * col.stride - view.skip);
+        const uint16_t r = e->ref >= 0 ? getVal(view.bytes, rc.base + s * rc.stride - view.skip) : 0;
+        const double x = e->Convert(v, r);
+        e->ext.Add(x, line);
+        bsum += x;
+        bsum2 += x * x;
+      }
+      e->sum += bsum;
+      e->sum2 += bsum2;
+    }
+  }
+
+  // The straight-line channels, segment by segment: the extremes and sums of
+  // the whole segment's columns in one pass, then the first row of a new
+  // extreme looked up in its column.
+  void TakeStraightLines(const BlockView& view, uint32_t s_begin, uint32_t rows, uint64_t line0) {
+    const bool is_signed = m_iXferStyle == 5;
+    const uint16_t to_signed = is_signed ? 0 : 0x8000;
+    for (const auto& seg : segments_) {
+      bool wanted = false;
+      for (const auto& st : straight_) wanted = wanted || (st.c >= seg.first && st.c < seg.first + seg.width);
+      if (!wanted) continue;
+      const size_t w = static_cast<size_t>(seg.width);
+      lo_.assign(w, INT16_MAX);
+      hi_.assign(w, INT16_MIN);
+      s1_.assign(w, 0.0);
+      s2_.assign(w, 0.0);
+      const uint16_t* p = view.Words(seg.base, seg.stride, s_begin);
+      const size_t stride = seg.stride / 2;
+      FoldMoments(p, rows, stride, w, is_signed, lo_.data(), hi_.data(), s1_.data(), s2_.data());
+      for (auto& st : straight_) {
+        const int i = st.c - seg.first;
+        if (i < 0 || i >= seg.width) continue;
+        const size_t k = static_cast<size_t>(i);
+        st.s1 += static_cast<int64_t>(s1_[k]);
+        st.s2 += static_cast<int64_t>(s2_[k]);
+        if (lo_[k] < st.lo) {
+          st.lo = lo_[k];
+          st.lo_line = line0 + s_begin + FirstRow(p + k, stride, rows, lo_[k], to_signed);
+        }
+        if (hi_[k] > st.hi) {
+          st.hi = hi_[k];
+          st.hi_line = line0 + s_begin + FirstRow(p + k, stride, rows, hi_[k], to_signed);
+        }
+      }
+    }
+  }
+
+  static uint32_t FirstRow(const uint16_t* p, size_t stride, uint32_t rows, int16_t value, uint16_t to_signed) {
+    for (uint32_t r = 0; r < rows; ++r, p += stride)
+      if (static_cast<int16_t>(*p ^ to_signed) == value) return r;
+    return 0;
+  }
+
+  bool bulk_;
+  std::vector<int> unique_;
+  std::vector<Plan> plans_;
+  std::vector<StraightLine> straight_;
+  std::vector<std::unique_ptr<Histogram>> histogram_;
+  std::vector<std::unique_ptr<EverySample>> every_;
+  std::vector<Segment> segments_;
+  std::vector<int16_t> lo_, hi_;
+  std::vector<double> s1_, s2_;
+};
+
+}  // namespace
+
+uint64_t NearestLine(double t) {
+  if (numlines == 0 || !(g_dClockPeriod > 0.0)) return 0;
+  const double x = t / g_dClockPeriod - startsec / g_dClockPeriod;
+  if (!(x > 0.0)) return 0;
+  const double last = static_cast<double>(numlines - 1);
+  if (x >= last) return numlines - 1;
+  return std::min(static_cast<uint64_t>(std::floor(x + 0.5)), numlines - 1);
+}
+
+/*
+ * ReadSampleSet --
+ *   Reads one sample set of the listed channels (and of their reference
+ *   channels) and converts it.
+ * Results:
+ *   True with one value per listed channel; false when the file cannot be
+ *   read at that line.
+ * Side effects:
+ *   None (the file is read through a reader of its own).
+ */
+bool ReadSampleSet(uint64_t line, std::span<const int> channels, std::vector<double>* values) {
+  values->clear();
+  if (SamplesPerChannel == 0 || line >= numlines) return false;
+  cFileParse rd;
+  if (!OpenData(&rd)) return false;
+  const uint64_t S = SamplesPerChannel;
+  const uint64_t block = startpos + line / S * BlockSize();
+  const uint32_t s = static_cast<uint32_t>(line % S);
+  auto sample = [&](int c, uint16_t* out) {
+    const Column col = ColumnOf(c);
+    uint8_t raw[2];
+    if (!rd.seekAbs(block + col.base + uint64_t{s} * col.stride) || rd.readBytes(raw, 2) != 2) return false;
+    *out = getVal(raw, 0);
+    return true;
+  };
+  for (int c : channels) {
+    uint16_t v = 0, r = 0;
+    if (!sample(c, &v)) return false;
+    const int ref = ReferenceOf(c);
+    if (ref >= 0 && !sample(ref, &r)) return false;
+    values->push_back(Counts2EU(v, r, c));
+  }
+  return true;
+}
+
+/*
+ * ComputeRangeStats --
+ *   Statistics of every sample of the listed channels over a range of lines.
+ * Results:
+ *   False when nothing could be read; else *out holds the line count and one
+ *   entry per listed channel.
+ * Side effects:
+ *   Progress reports into the script (which may run StopCalc).
+ */
+bool ComputeRangeStats(uint64_t first, uint64_t last, std::span<const int> channels, StatsMethod method,
+                       RangeStats* out) {
+  out->lines = 0;
+  out->channels.clear();
+  if (SamplesPerChannel == 0 || first > last || last >= numlines) return false;
+  // The bulk means read whole 16-bit rows; other transfer styles are taken
+  // sample by sample through getVal.
+  const bool words = (m_iXferStyle == 4 || m_iXferStyle == 5) && dataSize == 2;
+  bool bulk = method == StatsMethod::kBulk || (method == StatsMethod::kAuto && last - first + 1 >= kEverySampleLines);
+  bulk = bulk && words;
+  RangeComputation computation(channels, bulk);
+  const uint64_t lines = computation.Run(first, last);
+  if (lines == 0) return false;
+  computation.Finish(first, lines, channels, out);
+  return true;
+}
+
+}  // namespace trendel
