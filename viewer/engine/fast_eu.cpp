@@ -1,23 +1,15 @@
 // Engineering-unit conversion at the rate of whole recordings, equal to
-// Counts2EU bit for bit.  The arithmetic below repeats that of Counts2EU,
-// GetThermocoupleTemperature and QelConvertMvToDegC operation for operation
-// (the file is compiled without floating-point contraction, as those are);
-// the tests compare the two over every count.
+// Counts2EU bit for bit: the set-up of the thermocouple index and the rare
+// cases that leave the index.
 #include "fast_eu.h"
 
 #include <algorithm>
 #include <cmath>
-
-#include "engine.h"
+#include <limits>
 
 namespace trendel {
 
 namespace {
-
-// Buckets of the index over a table's millivolt range: about two per entry
-// of a full table, so that the scan from a bucket's first candidate takes a
-// step or two.
-constexpr int kBuckets = 4096;
 
 bool IsThermocouple(int code) { return code >= CONV_TYPE_B && code <= CONV_TYPE_T; }
 
@@ -28,87 +20,73 @@ MvToDegCTable::MvToDegCTable(int t) : t_(t) {
   n_ = std::clamp(QelNumThermoTableEntries[t], 0, kTableEntries);
   if (n_ == 0) return;
   const QELTHERMOCOUPLE* e = QelThermoTables[t];
-  running_max_.resize(static_cast<size_t>(n_));
+  running_max_.resize(static_cast<size_t>(n_) + 3, std::numeric_limits<double>::infinity());
   double m = e[0].mv;
   for (int i = 0; i < n_; ++i) {
     if (e[i].mv > m) m = e[i].mv;
     running_max_[static_cast<size_t>(i)] = m;
   }
   low_ = running_max_.front();
-  const double span = running_max_.back() - low_;
-  if (!(span > 0.0) || !std::isfinite(span)) return;  // no index: binary search only
+  const double span = running_max_[static_cast<size_t>(n_) - 1] - low_;
+  if (!(span > 0.0) || !std::isfinite(span)) return;  // no index: halving only
   scale_ = kBuckets / span;
   bucket_start_.resize(kBuckets);
   // Bucket b starts at the first entry above the start of bucket b - 1: one
   // bucket of margin for the rounding of the bucket number of a value.
+  const auto end = running_max_.begin() + n_;
   for (int b = 0; b < kBuckets; ++b) {
     const double from = low_ + (b - 1) / scale_;
-    const auto it = std::upper_bound(running_max_.begin(), running_max_.end(), from);
-    bucket_start_[static_cast<size_t>(b)] = static_cast<uint16_t>(b == 0 ? 0 : it - running_max_.begin());
+    bucket_start_[static_cast<size_t>(b)] =
+        static_cast<uint16_t>(b == 0 ? 0 : std::upper_bound(running_max_.begin(), end, from) - running_max_.begin());
   }
 }
 
 /*
- * MvToDegCTable::Convert --
- *   Interpolates a temperature from millivolts.
+ * MvToDegCTable::Search --
+ *   QelConvertMvToDegC for the values the index does not place: below the
+ *   table, NaN (no entry is above it), or beyond the index's margin.
  * Results:
  *   QelConvertMvToDegC(t, mv), bit for bit.
  * Side effects:
  *   None.
  */
-double MvToDegCTable::Convert(double mv) const {
-  if (n_ <= 0) return 0.0;
+double MvToDegCTable::Search(double mv) const {
   const QELTHERMOCOUPLE* e = QelThermoTables[t_];
-  if (!(mv == mv)) return e[n_ - 1].temp;  // no entry is above NaN
+  if (!(mv == mv)) return e[n_ - 1].temp;
   const double* rm = running_max_.data();
-  int i = 0;
-  bool found = false;
-  if (scale_ > 0.0 && mv >= low_) {
-    const double position = (mv - low_) * scale_;
-    const int b = position < kBuckets ? static_cast<int>(position) : kBuckets - 1;
-    i = bucket_start_[static_cast<size_t>(b)];
-    // The margin makes every entry before the start lie at or below mv; a
-    // table whose range defeats it is searched whole.
-    if (i == 0 || !(rm[i - 1] > mv)) {
-      while (i < n_ && !(rm[i] > mv)) ++i;
-      found = true;
-    }
-  }
-  if (!found) i = static_cast<int>(std::upper_bound(rm, rm + n_, mv) - rm);
+  const int i = static_cast<int>(std::upper_bound(rm, rm + n_, mv) - rm);
   if (i == n_) return e[n_ - 1].temp;
-  if (i == 0) return e[0].temp;  // below the table: its first entry
+  if (i == 0) return e[0].temp;
   return e[i - 1].temp + (mv - e[i - 1].mv) * (e[i].temp - e[i - 1].temp) / (e[i].mv - e[i - 1].mv);
 }
 
 ChannelConverter::ChannelConverter(int c) : c_(c) {
-  if (c >= 0 && c < MAX_CHANNELS && IsThermocouple(iConversionType[c]))
-    table_ = std::make_unique<MvToDegCTable>(iConversionType[c] - CONV_TYPE_B);
+  if (c < 0 || c >= MAX_CHANNELS || !IsThermocouple(iConversionType[c])) return;
+  table_ = std::make_unique<MvToDegCTable>(iConversionType[c] - CONV_TYPE_B);
+  style5_ = m_iXferStyle == 5;
+  const int r = iRefChannel[c];
+  has_ref_ = r >= 0 && r < MAX_CHANNELS;
+  unit_ = iUnits[c];
+  offset_ = dOffset_Volts[c];
+  counts_volt_ = dCounts_Volt[c];
+  adder_ = dEUAddr[c];
+  ref_memo_.resize(kRefMemo);
 }
 
 /*
- * ChannelConverter::Convert --
- *   Converts a raw count (as getVal gives it) with the reference channel's
- *   count of the same sample set.
+ * ChannelConverter::RefMvOf --
+ *   The millivolts of the reference junction: the reference channel's volts
+ *   read as degrees C, converted back through the channel's table.
  * Results:
- *   Counts2EU(counts, refcounts, c), bit for bit.
+ *   As GetThermocoupleTemperature computes them.
  * Side effects:
  *   None.
  */
-double ChannelConverter::Convert(double counts, double refcounts) const {
-  if (table_ == nullptr) return Counts2EU(counts, refcounts, c_);
-  if (m_iXferStyle == 5) counts -= 32768.0;
-  const double volts = (counts - dOffset_Volts[c_]) / dCounts_Volt[c_];
-  const double mv = volts * 1000.0;
+double ChannelConverter::RefMvOf(double refcounts) const {
   const int r = iRefChannel[c_];
-  double degc;
-  if (refcounts != 0.0 && r >= 0 && r < MAX_CHANNELS) {
-    if (m_iXferStyle == 5) refcounts -= 32768.0;
-    const double ref_degc = (refcounts - dOffset_Volts[r]) / dCounts_Volt[r];
-    degc = table_->Convert(mv + QelConvertDegCToMv(iConversionType[c_] - CONV_TYPE_B, ref_degc)) + dEUAddr[c_];
-  } else {
-    degc = table_->Convert(mv) + dEUAddr[c_];
-  }
-  return GetThermocoupleTemperatureEU(degc, iUnits[c_]);
+  if (style5_) refcounts -= 32768.0;
+  const double ref_degc = (refcounts - dOffset_Volts[r]) / dCounts_Volt[r];
+  return QelConvertDegCToMv(iConversionType[c_] - CONV_TYPE_B, ref_degc);
 }
 
 }  // namespace trendel

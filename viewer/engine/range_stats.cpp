@@ -4,6 +4,8 @@
 #include "range_stats.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -24,11 +26,18 @@ constexpr uint32_t kCounts = 65536;
 // means cost a fixed setup (histograms, a check of the conversion over every
 // count) that only a longer range repays.
 constexpr uint64_t kEverySampleLines = 8192;
-// Histograms take 768 KiB each; channels beyond this many are taken sample
+// Histograms take 640 KiB each; channels beyond this many are taken sample
 // by sample instead.
 constexpr int kMaxHistograms = 64;
 // Entries of a channel's memory of converted values (16 bytes each).
 constexpr int kMemoBits = 12;
+// Reference counts counted at a time for a thermocouple (640 KiB each), and
+// how often a slot may be emptied for a new one before the thermocouple is
+// taken sample by sample instead: a reference that drifts through its counts
+// empties a slot once per count; one whose noise spans more counts than
+// there are slots would empty them for nearly every sample.
+constexpr size_t kReferenceSlots = 8;
+constexpr uint64_t kMaxEvictions = 4096;
 
 // Where channel c's samples lie in a scan block read from its start: the
 // sample of row s at byte base + s * stride (the layouts of the reader).
@@ -59,7 +68,8 @@ bool OpenData(cFileParse* rd) {
 }
 
 // The smallest and largest values and the first lines holding them.  NaN
-// values take no part; equal values keep the earlier line.
+// values take no part; of equal values the one of the earlier line stays
+// (values may come in any order of lines).
 struct Extremes {
   double min = kNaN;
   double max = kNaN;
@@ -69,15 +79,119 @@ struct Extremes {
   void Start(uint64_t line) { min_line = max_line = line; }
   void Add(double x, uint64_t line) {
     if (x != x) return;
-    if (min != min || x < min) {
+    if (min != min || x < min || (x == min && line < min_line)) {
       min = x;
       min_line = line;
     }
-    if (max != max || x > max) {
+    if (max != max || x > max || (x == max && line < max_line)) {
       max = x;
       max_line = line;
     }
   }
+};
+
+// How often each (count, reference count) pair came, and its first line: a
+// thermocouple with a reference converts each distinct pair once.  A
+// reference channel (the temperature of the cold junction) holds a few
+// neighbouring counts at a time, so each of them gets a dense histogram over
+// the counts, in one of kReferenceSlots slots.  A reference count that finds
+// the slots taken empties the slot taken first into `absorb`; a reference
+// that keeps doing so (noise over many counts) makes AddColumn give up.
+class ReferencedHistogram {
+ public:
+  // absorb(v, r, how often, first line) takes a pair out of the histogram.
+  using Absorb = std::function<void(uint16_t, uint16_t, uint64_t, uint64_t)>;
+
+  ReferencedHistogram() { std::fill(std::begin(map_), std::end(map_), -1); }
+
+  // Adds `rows` pairs: counts `step` words apart from p, reference counts
+  // `ref_step` apart from q (getVal's values: the words ^ flip); row r is
+  // line + r.  Returns the rows taken: fewer when it gives up.
+  __attribute__((noinline)) uint32_t AddColumn(const uint16_t* __restrict p, size_t step, const uint16_t* __restrict q,
+                                               size_t ref_step, uint32_t rows, uint16_t flip, uint64_t line,
+                                               const Absorb& absorb) {
+    for (uint32_t r = 0; r < rows; ++r) {
+      const uint16_t v = static_cast<uint16_t>(p[r * step] ^ flip);
+      const uint16_t rv = static_cast<uint16_t>(q[r * ref_step] ^ flip);
+      int s = map_[rv & 0xFF];
+      if (s < 0 || slots_[static_cast<size_t>(s)].r != rv) {
+        s = SlotFor(rv, absorb);
+        if (s < 0) return r;
+      }
+      Slot& slot = slots_[static_cast<size_t>(s)];
+      if (++slot.count[v] <= 1) slot.Note(v, line + r);
+    }
+    return rows;
+  }
+  // Empties every slot into `absorb`.
+  void Flush(const Absorb& absorb) {
+    for (auto& slot : slots_) slot.Empty(absorb);
+  }
+
+ private:
+  struct Slot {
+    int32_t r = -1;                // the reference count held; -1: none
+    std::vector<uint16_t> count;   // wraps into `wide`
+    std::unique_ptr<uint64_t[]> first;
+    std::vector<uint64_t> wide;
+    uint32_t lo = kCounts, hi = 0;  // the counts that have come since the slot was taken
+
+    // A counter that has just reached 1 (a new count) or wrapped to 0.
+    void Note(uint16_t v, uint64_t line) {
+      if (count[v] == 0) {
+        if (wide.empty()) wide.assign(kCounts, 0);
+        wide[v] += 65536;
+      } else if (wide.empty() || wide[v] == 0) {
+        first[v] = line;
+        lo = std::min<uint32_t>(lo, v);
+        hi = std::max<uint32_t>(hi, v);
+      }
+    }
+    void Empty(const Absorb& absorb) {
+      if (r < 0) return;
+      for (uint32_t v = lo; v <= hi && lo <= hi; ++v) {
+        const uint64_t n = count[v] + (wide.empty() ? 0 : wide[v]);
+        if (n == 0) continue;
+        absorb(static_cast<uint16_t>(v), static_cast<uint16_t>(r), n, first[v]);
+        count[v] = 0;
+        if (!wide.empty()) wide[v] = 0;
+      }
+      lo = kCounts;
+      hi = 0;
+      r = -1;
+    }
+  };
+
+  // The slot of reference count rv: found, free, or emptied.  -1 when the
+  // slots have been emptied so often that counting pairs does not pay.
+  int SlotFor(uint16_t rv, const Absorb& absorb) {
+    int s = -1;
+    for (size_t k = 0; k < slots_.size() && s < 0; ++k)
+      if (slots_[k].r == rv) s = static_cast<int>(k);
+    if (s < 0) {
+      for (size_t k = 0; k < slots_.size() && s < 0; ++k)
+        if (slots_[k].r < 0) s = static_cast<int>(k);
+      if (s < 0) {
+        if (++evictions_ > kMaxEvictions) return -1;
+        s = static_cast<int>(next_evict_);
+        next_evict_ = (next_evict_ + 1) % slots_.size();
+        slots_[static_cast<size_t>(s)].Empty(absorb);
+      }
+      Slot& slot = slots_[static_cast<size_t>(s)];
+      if (slot.count.empty()) {
+        slot.count.assign(kCounts, 0);
+        slot.first.reset(new uint64_t[kCounts]);
+      }
+      slot.r = rv;
+    }
+    map_[rv & 0xFF] = static_cast<int8_t>(s);
+    return s;
+  }
+
+  std::array<Slot, kReferenceSlots> slots_;
+  int8_t map_[256];  // low byte of a reference count -> its slot, a guess checked against Slot::r
+  size_t next_evict_ = 0;
+  uint64_t evictions_ = 0;
 };
 
 // A memory of recently converted (count, reference count) pairs: recorded
@@ -107,25 +221,61 @@ class ConversionMemo {
 
 // ---- The three ways of taking samples in --------------------------------
 
-// Each sample converted as it comes.
+// Each sample converted as it comes, or, with `pairs`, each distinct pair
+// of count and reference count once (until that does not pay).
 struct EverySample {
   int c;
   int ref;
   ChannelConverter conv;
   std::unique_ptr<ConversionMemo> memo;
+  std::unique_ptr<ReferencedHistogram> pairs;
+  ReferencedHistogram::Absorb absorb;
   Extremes ext;
   long double sum = 0.0L;
   long double sum2 = 0.0L;
 
-  explicit EverySample(int channel) : c(channel), ref(ReferenceOf(channel)), conv(channel) {
+  EverySample(int channel, bool count_pairs) : c(channel), ref(ReferenceOf(channel)), conv(channel) {
     const int code = iConversionType[c];
     if (conv.thermocouple() || code == CONV_POLYNOMIAL) memo = std::make_unique<ConversionMemo>();
+    if (count_pairs) {
+      pairs = std::make_unique<ReferencedHistogram>();
+      absorb = [this](uint16_t v, uint16_t r, uint64_t n, uint64_t first) {
+        const double x = conv.Convert(v, r);
+        ext.Add(x, first);
+        sum += static_cast<long double>(n) * x;
+        sum2 += static_cast<long double>(n) * x * x;
+      };
+    }
+  }
+  // Converts the pairs counted so far into the extremes and sums, and takes
+  // samples one by one from then on.
+  void Drain() {
+    if (pairs == nullptr) return;
+    pairs->Flush(absorb);
+    pairs.reset();
   }
   double Convert(uint16_t v, uint16_t r) {
     if (memo == nullptr) return conv.Convert(v, r);
     return memo->Get(v, r, [&] { return conv.Convert(v, r); });
   }
-  void Finish(uint64_t n, ChannelStats* out) const {
+  // Takes `rows` samples; sample(r, &v, &ref) reads row r's count and its
+  // reference count.
+  template <typename Sample>
+  void Take(uint32_t rows, uint64_t line, Sample sample) {
+    double bsum = 0.0, bsum2 = 0.0;
+    for (uint32_t r = 0; r < rows; ++r, ++line) {
+      uint16_t v, ref;
+      sample(r, &v, &ref);
+      const double x = Convert(v, ref);
+      ext.Add(x, line);
+      bsum += x;
+      bsum2 += x * x;
+    }
+    sum += bsum;
+    sum2 += bsum2;
+  }
+  void Finish(uint64_t n, ChannelStats* out) {
+    Drain();
     out->min = ext.min;
     out->max = ext.max;
     out->min_line = ext.min_line;
@@ -138,59 +288,52 @@ struct EverySample {
 // A histogram of the counts: each distinct count is converted once at the
 // end and weighted by how often it came.  The first line of each count is
 // kept, so that the first line of an extreme value is known whichever counts
-// convert to it.
+// convert to it.  The counters are 16 bits wide, so that the histograms of
+// many channels stay in the processor's cache; a counter that wraps carries
+// 65536 into `wide`.
 struct Histogram {
   int c;
-  std::vector<uint32_t> count;
+  std::vector<uint16_t> count;
   std::unique_ptr<uint64_t[]> first;  // valid where a count has come
-  std::vector<uint64_t> wide;         // counts moved out of `count` before it could overflow
-  uint64_t since_flush = 0;
+  std::vector<uint64_t> wide;         // the carries, once a counter has wrapped
 
   explicit Histogram(int channel) : c(channel), count(kCounts, 0), first(new uint64_t[kCounts]) {}
 
-  // Keeps every count of `count` below 2^32 for the next `rows` samples.
-  void Reserve(uint64_t rows) {
-    if (since_flush + rows <= UINT32_MAX) {
-      since_flush += rows;
-      return;
+  // Takes `rows` words `step` apart (getVal's value: the word ^ flip).
+  // Kept out of line: inlined into the block loop, its pointers were kept in
+  // memory, and every sample waited for them.
+  __attribute__((noinline)) void AddColumn(const uint16_t* __restrict p, size_t step, uint32_t rows, uint16_t flip,
+                                           uint64_t line) {
+    uint16_t* __restrict n = count.data();
+    for (uint32_t r = 0; r < rows; ++r, p += step, ++line) {
+      const uint16_t v = static_cast<uint16_t>(*p ^ flip);
+      if (++n[v] <= 1) {
+        if (n[v] == 0) Carry(v);
+        else if (wide.empty() || wide[v] == 0) first[v] = line;
+      }
     }
-    if (wide.empty()) wide.assign(kCounts, 0);
-    for (uint32_t v = 0; v < kCounts; ++v) {
-      wide[v] += count[v];
-      count[v] = 0;
-    }
-    since_flush = rows;
   }
-  void Add(uint16_t v, uint64_t line) {
-    if (count[v]++ == 0 && (wide.empty() || wide[v] == 0)) first[v] = line;
+  void Carry(uint16_t v) {
+    if (wide.empty()) wide.assign(kCounts, 0);
+    wide[v] += 65536;
   }
   void Finish(uint64_t n, uint64_t first_line, ChannelStats* out) const {
-    const ChannelConverter conv(c);
-    double min = kNaN, max = kNaN;
-    uint64_t min_line = first_line, max_line = first_line;
+    ChannelConverter conv(c);
+    Extremes ext;
+    ext.Start(first_line);
     long double sum = 0.0L, sum2 = 0.0L;
     for (uint32_t v = 0; v < kCounts; ++v) {
       const uint64_t k = count[v] + (wide.empty() ? 0 : wide[v]);
       if (k == 0) continue;
       const double x = conv.Convert(v, 0.0);
-      const uint64_t at = first[v];
-      if (x == x) {
-        if (min != min || x < min || (x == min && at < min_line)) {
-          min = x;
-          min_line = at;
-        }
-        if (max != max || x > max || (x == max && at < max_line)) {
-          max = x;
-          max_line = at;
-        }
-      }
+      ext.Add(x, first[v]);
       sum += static_cast<long double>(k) * x;
       sum2 += static_cast<long double>(k) * x * x;
     }
-    out->min = min;
-    out->max = max;
-    out->min_line = min_line;
-    out->max_line = max_line;
+    out->min = ext.min;
+    out->max = ext.max;
+    out->min_line = ext.min_line;
+    out->max_line = ext.max_line;
     out->mean = static_cast<double>(sum / static_cast<long double>(n));
     out->rms = static_cast<double>(std::sqrt(sum2 / static_cast<long double>(n)));
   }
@@ -332,7 +475,7 @@ class RangeComputation {
         continue;
       }
       p.index = static_cast<int>(every_.size());
-      every_.push_back(std::make_unique<EverySample>(c));
+      every_.push_back(std::make_unique<EverySample>(c, bulk_ && ReferenceOf(c) >= 0));
       plans_.push_back(p);
     }
     if (!straight_.empty()) {
@@ -396,7 +539,7 @@ class RangeComputation {
     return lines;
   }
 
-  void Finish(uint64_t first, uint64_t lines, std::span<const int> channels, RangeStats* out) const {
+  void Finish(uint64_t first, uint64_t lines, std::span<const int> channels, RangeStats* out) {
     out->lines = lines;
     out->channels.clear();
     for (int c : channels) {
@@ -471,28 +614,35 @@ class RangeComputation {
     if (!straight_.empty()) TakeStraightLines(view, s_begin, rows, line0);
     for (auto& h : histogram_) {
       const Column col = ColumnOf(h->c);
-      const uint16_t* p = view.Words(col.base, col.stride, s_begin);
-      const size_t step = col.stride / 2;
-      h->Reserve(rows);
-      uint64_t line = line0 + s_begin;
-      for (uint32_t r = 0; r < rows; ++r, p += step, ++line) h->Add(static_cast<uint16_t>(*p ^ flip), line);
+      h->AddColumn(view.Words(col.base, col.stride, s_begin), col.stride / 2, rows, flip, line0 + s_begin);
     }
     for (auto& e : every_) {
       const Column col = ColumnOf(e->c);
-      Column rc{0, 0};
-      if (e->ref >= 0) rc = ColumnOf(e->ref);
-      double bsum = 0.0, bsum2 = 0.0;
-      uint64_t line = line0 + s_begin;
-      for (uint32_t s = s_begin; s < s_end; ++s, ++line) {
-        const uint16_t v = getVal(view.bytes, col.base + s * col.stride - view.skip);
-        const uint16_t r = e->ref >= 0 ? getVal(view.bytes, rc.base + s * rc.stride - view.skip) : 0;
-        const double x = e->Convert(v, r);
-        e->ext.Add(x, line);
-        bsum += x;
-        bsum2 += x * x;
+      const Column rc = e->ref >= 0 ? ColumnOf(e->ref) : Column{0, 0};
+      if (bulk_) {
+        // Whole 16-bit words: read them directly.
+        const uint16_t* p = view.Words(col.base, col.stride, s_begin);
+        const uint16_t* q = e->ref >= 0 ? view.Words(rc.base, rc.stride, s_begin) : nullptr;
+        const size_t step = col.stride / 2, ref_step = rc.stride / 2;
+        uint32_t taken = 0;
+        if (e->pairs != nullptr) {
+          taken = e->pairs->AddColumn(p, step, q, ref_step, rows, flip, line0 + s_begin, e->absorb);
+          if (taken == rows) continue;
+          e->Drain();  // the reference moves too much: sample by sample from here on
+          p += taken * step;
+          q += taken * ref_step;
+        }
+        e->Take(rows - taken, line0 + s_begin + taken, [&](uint32_t r, uint16_t* v, uint16_t* ref) {
+          *v = static_cast<uint16_t>(p[r * step] ^ flip);
+          *ref = q != nullptr ? static_cast<uint16_t>(q[r * ref_step] ^ flip) : 0;
+        });
+      } else {
+        e->Take(rows, line0 + s_begin, [&](uint32_t r, uint16_t* v, uint16_t* ref) {
+          const uint32_t s = s_begin + r;
+          *v = getVal(view.bytes, col.base + s * col.stride - view.skip);
+          *ref = e->ref >= 0 ? getVal(view.bytes, rc.base + s * rc.stride - view.skip) : 0;
+        });
       }
-      e->sum += bsum;
-      e->sum2 += bsum2;
     }
   }
 

@@ -424,6 +424,54 @@ TEST_F(MeasureTest, CursorTimesNumbersAndMapping) {
   EXPECT_EQ(tcl_.Ok("GetCursorValues " + time(0) + " 1"), TimeText(0) + " 0.3333333333333333");
 }
 
+// Past what the bulk means hold: more distinct (count, reference) pairs than
+// the pair table takes, and a count that comes more than 65535 times.  The
+// bulk means then agree with taking every sample.
+TEST_F(MeasureTest, BulkMeansBeyondTheirTables) {
+  Recording r;
+  r.channels = 3;
+  r.samples_per_scan = 1000;
+  r.lines = 150000;
+  r.types = {"TC_Reference", "type_k", "polynomial"};
+  r.units = {"degC", "degC", "N"};
+  r.refs = {"", "Ch1", ""};
+  r.counts_volt = {1000.0, 1e6, 3276.8};
+  r.poly = {{}, {}, {1.0, 2.0, 3.0}};
+  r.order = {0, 0, 2};
+  r.value = [](uint64_t k, int c) {
+    const uint64_t x = (k + 1) * 0x9E3779B97F4A7C15ull;
+    if (c == 0) return static_cast<uint16_t>(32768 + 20000 + (x >> 40) % 1000);  // 20 to 21 degrees
+    if (c == 1) return static_cast<uint16_t>(32768 + (x >> 20) % 9000);          // 0 to 9 mV
+    return uint16_t{40000};
+  };
+  Load(r);
+  const std::vector<int> channels = {0, 1, 2};
+  RangeStats bulk, every;
+  analyzing = 1;
+  ASSERT_TRUE(ComputeRangeStats(0, r.lines - 1, channels, StatsMethod::kBulk, &bulk));
+  ASSERT_TRUE(ComputeRangeStats(0, r.lines - 1, channels, StatsMethod::kEverySample, &every));
+  analyzing = 0;
+  for (int c = 0; c < 3; ++c) CheckStats(bulk.channels[c], every.channels[c], "channel " + std::to_string(c + 1));
+  const double value = Expected(r, table_, 0, 2);
+  EXPECT_EQ(bulk.channels[2].mean, value);
+  EXPECT_EQ(bulk.channels[2].rms, std::fabs(value));
+  EXPECT_EQ(bulk.channels[2].max_line, 0u);
+  // A reference drifting through hundreds of counts and back, with noise.
+  r.value = [](uint64_t k, int c) {
+    const uint64_t x = (k + 1) * 0x9E3779B97F4A7C15ull;
+    const uint64_t drift = k < 75000 ? k / 200 : (150000 - k) / 200;
+    if (c == 0) return static_cast<uint16_t>(32768 + 20000 + drift + (x >> 62));
+    if (c == 1) return static_cast<uint16_t>(32768 + 3000 + (k / 7) % 400 + (x >> 61));
+    return static_cast<uint16_t>(40000 + (x >> 63));
+  };
+  Load(r);
+  analyzing = 1;
+  ASSERT_TRUE(ComputeRangeStats(0, r.lines - 1, channels, StatsMethod::kBulk, &bulk));
+  ASSERT_TRUE(ComputeRangeStats(0, r.lines - 1, channels, StatsMethod::kEverySample, &every));
+  analyzing = 0;
+  for (int c = 0; c < 3; ++c) CheckStats(bulk.channels[c], every.channels[c], "drifting, channel " + std::to_string(c + 1));
+}
+
 // ---- Cancelling, progress and messages -----------------------------------------
 
 TEST_F(MeasureTest, ProgressAndCancelling) {
@@ -572,7 +620,7 @@ TEST(FastConversion, EqualsCounts2EUBitForBit) {
     dCounts_Volt[1] = 65535.0 / 0.2;  // the count range spans -100 .. 100 mV
     dOffset_Volts[1] = 32768.0;
     dEUAddr[1] = 0.125;
-    const ChannelConverter conv(1);
+    ChannelConverter conv(1);
     for (double ref : refs)
       for (uint32_t v = 0; v < 65536; ++v) {
         const double want = Counts2EU(v, ref, 1);
