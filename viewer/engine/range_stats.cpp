@@ -38,6 +38,8 @@ constexpr int kMemoBits = 12;
 // there are slots would empty them for nearly every sample.
 constexpr size_t kReferenceSlots = 8;
 constexpr uint64_t kMaxEvictions = 4096;
+// Thermocouples counted so at a time; more are taken sample by sample.
+constexpr int kMaxReferencedHistograms = 16;
 
 // Where channel c's samples lie in a scan block read from its start: the
 // sample of row s at byte base + s * stride (the layouts of the reader).
@@ -452,7 +454,7 @@ class RangeComputation {
   RangeComputation(std::span<const int> channels, bool bulk) : bulk_(bulk) {
     for (int c : channels)
       if (std::find(unique_.begin(), unique_.end(), c) == unique_.end()) unique_.push_back(c);
-    int histograms = 0;
+    int histograms = 0, referenced = 0;
     for (int c : unique_) {
       Plan p{c, Way::kEverySample, 0};
       const int code = iConversionType[c];
@@ -474,8 +476,10 @@ class RangeComputation {
         plans_.push_back(p);
         continue;
       }
+      const bool count_pairs = bulk_ && ReferenceOf(c) >= 0 && referenced < kMaxReferencedHistograms;
+      referenced += count_pairs ? 1 : 0;
       p.index = static_cast<int>(every_.size());
-      every_.push_back(std::make_unique<EverySample>(c, bulk_ && ReferenceOf(c) >= 0));
+      every_.push_back(std::make_unique<EverySample>(c, count_pairs));
       plans_.push_back(p);
     }
     if (!straight_.empty()) {
@@ -506,7 +510,10 @@ class RangeComputation {
     for (auto& st : straight_) st.lo_line = st.hi_line = first;
     cFileParse rd;
     if (!OpenData(&rd)) return 0;
-    auto buffer = std::make_unique<uint16_t[]>(kBlockBufferSize / 2);
+    // One block at most (the header check keeps it within the block
+    // buffer's size); not cleared, since only the bytes read are used.
+    const uint32_t capacity = std::min(BlockSize(), kBlockBufferSize);
+    std::unique_ptr<uint16_t[]> buffer(new uint16_t[capacity / 2 + 1]);
     uint8_t* bytes = reinterpret_cast<uint8_t*>(buffer.get());
     const uint64_t S = SamplesPerChannel;
     const uint64_t first_block = first / S;
@@ -525,7 +532,7 @@ class RangeComputation {
         skip = kStampSize + s_begin * 2u * ChannelCount;
         want = (s_end - s_begin) * 2u * ChannelCount;
       }
-      want = std::min(want, kBlockBufferSize);
+      want = std::min(want, capacity);
       if (!rd.seekAbs(startpos + b * BlockSize() + skip)) break;
       const BlockView view{bytes, skip, rd.readBytes(bytes, want)};
       const uint32_t s_stop = std::min(s_end, RowsHeld(view, s_begin, s_end));
