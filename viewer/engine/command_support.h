@@ -26,8 +26,8 @@ int InvalidChannel(Tcl_Interp* interp, int channel);
 // first non-digit).  False, with a message set, for a text without digits or
 // beyond an int.
 bool ReadInt(Tcl_Interp* interp, const char* text, int* out);
-// Reads a real argument with fval.  False, with a message set, for a text
-// without digits.
+// Reads a real argument exactly, exponent included.  False, with a message
+// set, for a text without a number.
 bool ReadReal(Tcl_Interp* interp, const char* text, double* out);
 
 // True while a file is loaded (ChannelCount != 0).
