@@ -32,7 +32,7 @@ const Et_CommandEntry kApplicationCommands[] = {
     {"DrawChannelImage", trendel::DrawChannelImageCmd},
     // Beside the command set: the sample sets an export takes.
     {"GetDisplayLines", trendel::GetDisplayLinesCmd},
-    // Measuring, beside the designed set.
+    // Beside the command set: measuring between cursors.
     {"GetCursorValues", trendel::GetCursorValuesCmd},
     {"GetRangeStats", trendel::GetRangeStatsCmd},
 };
