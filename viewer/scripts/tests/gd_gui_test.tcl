@@ -1447,7 +1447,7 @@ proc gui::place {key w fx} {
     key $key
 }
 
-tcltest::test gd-8.1 {the keys a and b place cursors A and B under the pointer on a display} -setup {
+tcltest::test gd-9.1 {the keys a and b place cursors A and B under the pointer on a display} -setup {
     gui::start $rec16
     gui::reset_view
     set d [lindex [gui::app {set c(displays)}] 0]
@@ -1465,7 +1465,7 @@ tcltest::test gd-8.1 {the keys a and b place cursors A and B under the pointer o
 	[gui::app {lmap id [.measure.t.table children {}] {string range $id 2 end}}] [gui::bgerror_shown]
 } -result {1 1 {2 2 2 2 2 2 2 2 2 2} 1 Measurements {1 2 3 4} 0}
 
-tcltest::test gd-8.2 {the measurement window shows the recording's values, the engine's statistics, and copies them} -body {
+tcltest::test gd-9.2 {the measurement window shows the recording's values, the engine's statistics, and copies them} -body {
     set a [gui::app {set c(cursorA)}]
     set b [gui::app {set c(cursorB)}]
     set at_a [gui::app [list GetCursorValues $a {1 2 3 4}]]
@@ -1495,7 +1495,7 @@ tcltest::test gd-8.2 {the measurement window shows the recording's values, the e
 } -result [list 1 1 1 1 1 1 1 1 1 [gui::second_name] V 1 1 \
 	       "Channel\tUnit\tA\tB\tB \u2212 A\tMin\tMax\tMean\tRMS" 5 [gui::second_name] V 1 1 1 1]
 
-tcltest::test gd-8.3 {dragging cursor A with the middle button moves it and measures again where it is let go} -setup {
+tcltest::test gd-9.3 {dragging cursor A with the middle button moves it and measures again where it is let go} -setup {
     set d [lindex [gui::app {set c(displays)}] 0]
     gui::log_calls {GetRangeStats GetCursorValues}
     lassign [gui::range] left right
@@ -1520,7 +1520,7 @@ tcltest::test gd-8.3 {dragging cursor A with the middle button moves it and meas
 	[gui::app {expr {abs([lindex [.master.c coords cursorA] 0] - [winfo width .master.c] * [GetFraction $c(cursorA)]) <= 1}}]
 } -result {1 0 1 1 1}
 
-tcltest::test gd-8.4 {entering the master lists every channel; a drag elsewhere moves no cursor} -body {
+tcltest::test gd-9.4 {entering the master lists every channel; a drag elsewhere moves no cursor} -body {
     set a [gui::app {set c(cursorA)}]
     gui::xdo mousemove {*}[gui::point .master.c 0.9 0.5]
     gui::sync
@@ -1532,7 +1532,7 @@ tcltest::test gd-8.4 {entering the master lists every channel; a drag elsewhere 
     list [llength $channels] [expr {[gui::app {set c(cursorA)}] eq $a}]
 } -result {16 1}
 
-tcltest::test gd-8.5 {Clear Cursors removes both; the window then says how to place them; Close closes it} -body {
+tcltest::test gd-9.5 {Clear Cursors removes both; the window then says how to place them; Close closes it} -body {
     gui::app {.menu.window.m invoke "Clear Cursors"}
     gui::sync
     gui::screenshot measurements-empty
@@ -1545,7 +1545,7 @@ tcltest::test gd-8.5 {Clear Cursors removes both; the window then says how to pl
     lappend state $closed [gui::app {winfo exists .measure}]
 } -result {{{} {}} {0 0 0 0 0 0 0 0 0 0} 0 1 0 1}
 
-tcltest::test gd-8.6 {set_cursor places a cursor for scripts; one cursor shows its values alone; a key in an entry types} -body {
+tcltest::test gd-9.6 {set_cursor places a cursor for scripts; one cursor shows its values alone; a key in an entry types} -body {
     gui::app {set_cursor B [GetPercentTime 1 0.5]}
     gui::sync
     set row [lindex [gui::rows] 0]
@@ -1560,7 +1560,7 @@ tcltest::test gd-8.6 {set_cursor places a cursor for scripts; one cursor shows i
 	[catch {gui::app {set_cursor C [GetPercentTime 1 0.5]}} message] $message
 } -result {{} 1 {{} {} {} {} {}} {} a 1 {bad cursor "C": must be A or B}}
 
-tcltest::test gd-8.7 {a new file forgets the cursors} -body {
+tcltest::test gd-9.7 {a new file forgets the cursors} -body {
     gui::app {set_cursor A [GetPercentTime 1 0.25]}
     set serial [gui::app {set load_serial}]
     gui::app {after idle {.menu.file.m invoke Reload}}
