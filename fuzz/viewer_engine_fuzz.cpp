@@ -1,17 +1,20 @@
 // The viewer engine over arbitrary bytes: the input is a data file, read with
-// GetFileInfo and reduced by the full and sub computations, then drawn.  When
-// the input holds the line "\nTABLES\n", what follows it becomes the
-// thermocouple table file, parsed first and used by the conversions; when
-// the rest holds the line "\nMINMAX\n", what follows that becomes the data
-// file's ".mm" cache, so that the table and cache readers are exercised too.
+// GetFileInfo and reduced by the full and sub computations, then drawn and
+// measured.  When the input holds the line "\nTABLES\n", what follows it
+// becomes the thermocouple table file, parsed first and used by the
+// conversions; when the rest holds the line "\nMINMAX\n", what follows that
+// becomes the data file's ".mm" cache, so that the table and cache readers
+// are exercised too.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine.h"
+#include "range_stats.h"
 
 namespace {
 
@@ -90,6 +93,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int c = 0; c < ChannelCount && c < 4; ++c) {
       ChannelPointList(1, c, 50, 40, true, -10.0, 10.0);
       ChannelPointList(0, c, 20, 40, false, 0.0, 0.0);
+    }
+    // The measuring reads: a sample set, and a range both ways.
+    if (numlines > 0) {
+      std::vector<int> channels;
+      for (int c = 0; c < ChannelCount && c < 4; ++c) channels.push_back(c);
+      std::vector<double> values;
+      ReadSampleSet(numlines / 2, channels, &values);
+      RangeStats stats;
+      analyzing = 1;
+      ComputeRangeStats(0, numlines - 1, channels, StatsMethod::kBulk, &stats);
+      ComputeRangeStats(numlines / 3, numlines - 1, channels, StatsMethod::kEverySample, &stats);
+      analyzing = 0;
     }
   }
   unlink(path.c_str());

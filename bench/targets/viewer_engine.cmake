@@ -10,3 +10,9 @@ if(TARGET trendel_engine)
                                VIEWER_GD_SCRIPT="${PROJECT_SOURCE_DIR}/viewer/scripts/gd.tcl")
   endif()
 endif()
+# The measuring commands on 1 GiB recordings by kind of channel;
+# bench/viewer_engine/measure.sh prints the figures.
+if(TARGET trendel_engine)
+  orvela_benchmark(viewer_measure_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/viewer_engine/measure_bench.cpp
+                   LINK trendel_engine)
+endif()

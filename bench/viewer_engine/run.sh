@@ -97,3 +97,5 @@ if [ "${VIEWER_BENCH_KEEP:-0}" != 1 ]; then
   rm -f "$dir"/viewer_bench_1024.* "$dir"/viewer_bench_4096.* "$dir"/viewer_bench_65536.* \
     "$dir"/viewer_bench_16.* "$dir"/viewer_bench_4g.*
 fi
+# The measuring commands (GetRangeStats, GetCursorValues): their own section.
+bash "$root/bench/viewer_engine/measure.sh" "$build"

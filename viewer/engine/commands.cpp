@@ -13,6 +13,7 @@
 
 #include <tk.h>
 
+#include "command_support.h"
 #include "engine.h"
 #include "et.h"
 #include "trace_image.h"
@@ -23,14 +24,14 @@ int usemapping = 0;
 
 namespace {
 
-constexpr char kNoFile[] = "No File Loaded";
 constexpr char kNoData[] = "No Data Present: LoadFileStats() OR CalculateTimeRange() has not been called";
-constexpr char kBusy[] = "Calculation in progress";
 
-// True while CalculateTimeRange computes: the progress reports run the
-// script, which must not load another file or start another computation
-// under the running one.
+// True while CalculateTimeRange (or another computation that reports
+// progress) computes: the progress reports run the script, which must not
+// load another file or start another computation under the running one.
 bool computing = false;
+
+}  // namespace
 
 int WrongArgs(Tcl_Interp* interp, const char* const argv[]) {
   Et_SetResultF(interp, "wrong # of args: %s", argv[0]);
@@ -89,6 +90,29 @@ void SetTimeResult(Tcl_Interp* interp, double t) {
   Et_SetResultF(interp, "%s", text);
 }
 
+bool TimeWithinFile(double t) {
+  if (t >= startsec && t <= endsec) return true;
+  char tt[64], ts[64], te[64];
+  std::snprintf(tt, sizeof tt, "%f", t);
+  std::snprintf(ts, sizeof ts, "%f", startsec);
+  std::snprintf(te, sizeof te, "%f", endsec);
+  return std::strcmp(tt, ts) == 0 || std::strcmp(tt, te) == 0;
+}
+
+bool CalculationRunning() { return computing; }
+
+CalculationScope::CalculationScope() {
+  computing = true;
+  analyzing = 1;
+}
+
+CalculationScope::~CalculationScope() {
+  computing = false;
+  analyzing = 0;
+}
+
+namespace {
+
 // The largest EU value of the full count range over channels, plus one.
 struct MaxEU {
   bool any = false;
@@ -99,20 +123,6 @@ struct MaxEU {
     any = true;
   }
 };
-
-// Runs `body` with every exception turned into a Tcl error: nothing may
-// unwind into the interpreter.
-template <typename Body>
-int Guard(Tcl_Interp* interp, Body body) {
-  try {
-    return body();
-  } catch (const std::exception& e) {
-    Et_SetResultF(interp, "%s", e.what());
-  } catch (...) {
-    Et_SetResultF(interp, "%s", "internal error");
-  }
-  return TCL_ERROR;
-}
 
 }  // namespace
 
@@ -221,15 +231,9 @@ int GetFractionCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[])
     if (!FileLoaded()) return Fail(interp, kNoFile);
     cBcdTime parser;
     const double t = parser.parseTimeStamp(argv[1]);
-    if (t < startsec || t > endsec) {
-      char tt[64], ts[64], te[64];
-      std::snprintf(tt, sizeof tt, "%f", t);
-      std::snprintf(ts, sizeof ts, "%f", startsec);
-      std::snprintf(te, sizeof te, "%f", endsec);
-      if (std::strcmp(tt, ts) != 0 && std::strcmp(tt, te) != 0) {
-        Et_SetResultF(interp, "Time %s is not within file range", argv[1]);
-        return TCL_ERROR;
-      }
+    if (!TimeWithinFile(t)) {
+      Et_SetResultF(interp, "Time %s is not within file range", argv[1]);
+      return TCL_ERROR;
     }
     // A file of one line has no span: every time in it lies at its start.
     const double span = endsec - startsec;

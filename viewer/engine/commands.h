@@ -53,6 +53,13 @@ int DrawChannelImageCmd(ClientData, Tcl_Interp* interp, int argc, const char* ar
 // range's first and last sample sets, as ExportTo passes them; empty outside
 // the file.
 int GetDisplayLinesCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
+// Measuring, beside the fifteen (measure.cpp).
+// GetCursorValues time channels: the time text of the sample set nearest to
+// the time, then the EU value of each listed channel in it.
+int GetCursorValuesCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
+// GetRangeStats start end channels: the number of sample sets between the
+// two times, then per listed channel {min max mean rms mintime maxtime}.
+int GetRangeStatsCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]);
 
 }  // namespace trendel
 

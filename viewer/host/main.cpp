@@ -32,6 +32,9 @@ const Et_CommandEntry kApplicationCommands[] = {
     {"DrawChannelImage", trendel::DrawChannelImageCmd},
     // Beside the command set: the sample sets an export takes.
     {"GetDisplayLines", trendel::GetDisplayLinesCmd},
+    // Beside the command set: measuring between cursors.
+    {"GetCursorValues", trendel::GetCursorValuesCmd},
+    {"GetRangeStats", trendel::GetRangeStatsCmd},
 };
 constexpr int kApplicationCommandCount = sizeof kApplicationCommands / sizeof kApplicationCommands[0];
 #endif

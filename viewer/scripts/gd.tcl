@@ -275,6 +275,12 @@ proc install_dummy {} {
 	proc ::GetMaxDisplayEU {args} { return 10 }
 	proc ::IsValidPercentRange {args} { return 1 }
 	proc ::StopCalc {args} { return "" }
+	proc ::GetCursorValues {time channels} {
+	    concat [list $time] [lrepeat [llength $channels] 0]
+	}
+	proc ::GetRangeStats {start end channels} {
+	    concat 1 [lrepeat [llength $channels] [list 0 0 0 0 $start $start]]
+	}
     }
     if {[llength [info commands GetFraction]] == 0} {
 	proc ::GetFraction {args} { return 0.5 }
@@ -329,6 +335,10 @@ proc init {} {
     set c(refreshpending) 0
     # Areas that draw more channels than this draw them as one image.
     set c(imagelimit) 32
+    set c(cursorA) ""
+    set c(cursorB) ""
+    set c(cursordrag) ""
+    set c(measurearea) .master.c
     set_colors
     set active_object 0
     set load_serial 0
@@ -353,6 +363,7 @@ proc init {} {
     bind .master <Configure> {update idletasks}
 
     bind_keys
+    bind_cursor_keys
     focus .
     do_open
 }
@@ -387,6 +398,9 @@ proc build_menu {} {
     .menu.window.m add command -label "Choose Layout" -command choose_layout
     .menu.window.m add cascade -label "Zoom Mode" -menu .menu.window.m.zoom
     .menu.window.m add cascade -label "Assign Channels" -menu .menu.window.m.assign
+    .menu.window.m add separator
+    .menu.window.m add command -label "Measurements" -command show_measurements
+    .menu.window.m add command -label "Clear Cursors" -command clear_cursors
     menu .menu.window.m.zoom -tearoff 0
     foreach mode {"Unlocked" "X locked" "Y locked"} {
 	.menu.window.m.zoom add radiobutton -label $mode -value $mode \
@@ -640,6 +654,7 @@ proc open_file {} {
     set c(filepath) [file dirname $path]
     set n [LoadFileStats $path 0]
     set c(numberOfChannels) $n
+    forget_cursors
 
     set c(hi,.master.c) [GetMaxEU]
     set c(lo,.master.c) [expr {-$c(hi,.master.c)}]
@@ -1137,6 +1152,7 @@ proc redraw_display {d} {
 	draw_traces $d 0 $c(channels,$d) $bottom $top
     }
     $d raise frame
+    draw_cursors $d
 }
 
 proc redraw_all_displays {} {
@@ -1185,6 +1201,7 @@ proc redraw_master {} {
 	draw_traces $w 1 $c(channels,$w) $c(lo,$w) $c(hi,$w)
     }
     $w raise frame
+    draw_cursors $w
 }
 
 # ----------------------------------------------------------------------
@@ -1270,6 +1287,7 @@ proc set_bindings {w} {
     } else {
 	bind $w <ButtonRelease-1> [list display_release $w]
     }
+    bind_cursor_mouse $w
 }
 
 proc area_enter {w} {
@@ -2027,6 +2045,597 @@ proc set_gain {w gainlog} {
     set c(bottom,.master.c) $bottom
     set c(top,.master.c) $top
     recalc_master
+}
+
+# ----------------------------------------------------------------------
+# Cursors and measurements
+# ----------------------------------------------------------------------
+#
+#	Two time cursors, A and B, are vertical lines across the master and
+#	every display at their times (c(cursorA), c(cursorB): time texts of
+#	sample sets, empty when not placed).  The keys "a" and "b" place them
+#	under the pointer, the middle button drags them, and the window
+#	.measure shows the channels' values at both and the statistics of the
+#	range between them, as the engine reads them from the recording
+#	(GetCursorValues, GetRangeStats).
+
+# The colour of a cursor: neither is one of the channel colours.
+proc cursor_color {which} {
+    expr {$which eq "A" ? "white" : "#c8a0ff"}
+}
+
+proc is_drawing_area {w} {
+    global c
+    expr {$w eq ".master.c" || $w in $c(displays)}
+}
+
+#----------------------------------------------------------------------
+# area_time --
+#
+#	The time at pixel column x of a drawing area: of the whole file on
+#	the master, of the display time range on a display.
+#
+# Results:
+#	A time text; empty for an area without width.
+#
+# Side effects:
+#	None.
+#----------------------------------------------------------------------
+
+proc area_time {w x} {
+    set width [winfo width $w]
+    if {$width <= 0} {
+	return ""
+    }
+    set f [expr {min(1.0, max(0.0, double($x) / $width))}]
+    GetPercentTime [expr {$w eq ".master.c" ? 1 : 0}] $f
+}
+
+#----------------------------------------------------------------------
+# cursor_x --
+#
+#	The pixel column of a time on a drawing area.
+#
+# Results:
+#	The column, which may lie outside the area; empty when the area
+#	spans no time.
+#
+# Side effects:
+#	None.
+#----------------------------------------------------------------------
+
+proc cursor_x {w t} {
+    global c
+    if {$w eq ".master.c"} {
+	set left [time_seconds $c(masterleft)]
+	set right [time_seconds $c(masterright)]
+    } else {
+	set left [time_seconds $c(displayleft)]
+	set right [time_seconds $c(displayright)]
+    }
+    if {$right <= $left} {
+	return ""
+    }
+    expr {int(round([winfo width $w] * ([time_seconds $t] - $left) / ($right - $left)))}
+}
+
+#----------------------------------------------------------------------
+# draw_cursors, draw_all_cursors --
+#
+#	Draws the placed cursors that fall inside a drawing area: a line
+#	across it and the cursor's letter at its top (items tagged cursor
+#	and cursorA or cursorB).
+#
+# Results:
+#	None.
+#
+# Side effects:
+#	Canvas items of the area(s).
+#----------------------------------------------------------------------
+
+proc draw_cursors {w} {
+    global c
+    if {![winfo exists $w]} {
+	return
+    }
+    $w delete cursor
+    if {![file_loaded]} {
+	return
+    }
+    set width [winfo width $w]
+    set height [winfo height $w]
+    foreach which {A B} {
+	if {$c(cursor$which) eq ""} {
+	    continue
+	}
+	set x [cursor_x $w $c(cursor$which)]
+	if {$x eq "" || $x < 0 || $x > $width} {
+	    continue
+	}
+	set color [cursor_color $which]
+	set tags [list cursor cursor$which]
+	$w create line $x 0 $x $height -fill $color -tags $tags
+	# The letter beside the line, on its left near the right edge.
+	if {$x + 14 > $width} {
+	    $w create text [expr {$x - 3}] 2 -anchor ne -text $which -fill $color \
+		-font {{} 8 bold} -tags $tags
+	} else {
+	    $w create text [expr {$x + 3}] 2 -anchor nw -text $which -fill $color \
+		-font {{} 8 bold} -tags $tags
+	}
+    }
+}
+
+proc draw_all_cursors {} {
+    global c
+    foreach w [concat .master.c $c(displays)] {
+	draw_cursors $w
+    }
+}
+
+#----------------------------------------------------------------------
+# set_cursor --
+#
+#	Places cursor A or B at the sample set nearest to a time, draws it
+#	and shows the measurement window.  For scripts and tests as well as
+#	for the keys and the mouse.
+#
+# Results:
+#	None; an error for a cursor other than A or B, or (from the engine)
+#	for a time outside the file.
+#
+# Side effects:
+#	c(cursorA) or c(cursorB); cursor items; .measure.
+#----------------------------------------------------------------------
+
+proc set_cursor {which time} {
+    global c
+    if {$which ni {A B}} {
+	error "bad cursor \"$which\": must be A or B"
+    }
+    if {![file_loaded] || [calc_running]} {
+	return
+    }
+    set c(cursor$which) [GetCursorValues $time {}]
+    draw_all_cursors
+    show_measurements
+}
+
+#----------------------------------------------------------------------
+# clear_cursors --
+#
+#	Removes both cursors (menu "Window" -> "Clear Cursors").
+#
+# Results:
+#	None.
+#
+# Side effects:
+#	c(cursorA), c(cursorB); cursor items; .measure if open.
+#----------------------------------------------------------------------
+
+proc clear_cursors {} {
+    global c
+    set c(cursorA) ""
+    set c(cursorB) ""
+    draw_all_cursors
+    update_measurements
+}
+
+# A new file: the cursors' times and the channels belong to the old one.
+proc forget_cursors {} {
+    global c
+    set c(measurearea) .master.c
+    clear_cursors
+}
+
+#----------------------------------------------------------------------
+# bind_cursor_keys, cursor_key --
+#
+#	The keys "a" and "b" place cursor A or B at the time under the
+#	pointer in the drawing area the pointer is over, whichever window
+#	has the focus; typed into an entry they stay letters.
+#
+# Results:
+#	None.
+#
+# Side effects:
+#	Bindings on the tag "all"; set_cursor.
+#----------------------------------------------------------------------
+
+proc bind_cursor_keys {} {
+    foreach {key which} {a A b B} {
+	bind all <Key-$key> [list cursor_key %W $which]
+    }
+}
+
+proc cursor_key {w which} {
+    if {[winfo class $w] in {Entry Text Spinbox TEntry}} {
+	return
+    }
+    set px [winfo pointerx .]
+    set py [winfo pointery .]
+    set area [winfo containing $px $py]
+    if {![file_loaded] || [calc_running] || $area eq "" || ![is_drawing_area $area]} {
+	return
+    }
+    set time [area_time $area [expr {$px - [winfo rootx $area]}]]
+    if {$time ne ""} {
+	set_cursor $which $time
+    }
+}
+
+#----------------------------------------------------------------------
+# bind_cursor_mouse, cursor_grab, cursor_drag, cursor_drop --
+#
+#	The middle button on a cursor's line (within five pixels) drags that
+#	cursor; the line follows the pointer on every drawing area and the
+#	measurements are taken again where it is let go.  Entering a drawing
+#	area makes its channels the rows of the measurement window.
+#
+# Results:
+#	None.
+#
+# Side effects:
+#	Bindings of w; c(cursordrag), c(cursorA|B), c(measurearea).
+#----------------------------------------------------------------------
+
+proc bind_cursor_mouse {w} {
+    bind $w <ButtonPress-2> [list cursor_grab $w %x]
+    bind $w <B2-Motion> [list cursor_drag $w %x]
+    bind $w <ButtonRelease-2> [list cursor_drop $w %x]
+    bind $w <Enter> +[list measure_enter $w]
+}
+
+proc cursor_grab {w x} {
+    global c
+    set c(cursordrag) ""
+    if {![file_loaded] || [calc_running]} {
+	return
+    }
+    set nearest 6
+    foreach which {A B} {
+	if {$c(cursor$which) eq ""} {
+	    continue
+	}
+	set cx [cursor_x $w $c(cursor$which)]
+	if {$cx ne "" && abs($cx - $x) < $nearest} {
+	    set nearest [expr {abs($cx - $x)}]
+	    set c(cursordrag) $which
+	}
+    }
+}
+
+proc cursor_drag {w x} {
+    global c
+    if {![info exists c(cursordrag)] || $c(cursordrag) eq "" || [calc_running]} {
+	return
+    }
+    set time [area_time $w $x]
+    if {$time ne ""} {
+	set c(cursor$c(cursordrag)) $time
+	draw_all_cursors
+    }
+}
+
+proc cursor_drop {w x} {
+    global c
+    if {![info exists c(cursordrag)] || $c(cursordrag) eq ""} {
+	return
+    }
+    set which $c(cursordrag)
+    set c(cursordrag) ""
+    set time [area_time $w $x]
+    if {$time ne ""} {
+	set_cursor $which $time
+    }
+}
+
+proc measure_enter {w} {
+    global c
+    if {$c(measurearea) eq $w} {
+	return
+    }
+    set c(measurearea) $w
+    if {[winfo exists .measure] && ![calc_running]} {
+	update_measurements
+    }
+}
+
+#----------------------------------------------------------------------
+# show_measurements --
+#
+#	Opens the measurement window .measure, titled "Measurements" (menu
+#	"Window" -> "Measurements", or placing a cursor), or brings it up to
+#	date: the times of A and B, their distance and its inverse, and a
+#	row per channel of the drawing area last entered (every channel for
+#	the master) with its name, unit, values at A and B, their
+#	difference, and the minimum, maximum, mean and RMS of the range
+#	between the cursors.  "Copy" puts the table on the clipboard.
+#
+# Results:
+#	None.
+#
+# Side effects:
+#	Creates or updates .measure.
+#----------------------------------------------------------------------
+
+proc show_measurements {} {
+    if {[winfo exists .measure]} {
+	update_measurements
+	return
+    }
+    build_measure_window
+    update_measurements
+    # In the screen's bottom right corner: away from the displays, where
+    # the cursors are placed.
+    keep_on_screen .measure [winfo screenwidth .] [winfo screenheight .]
+}
+
+proc build_measure_window {} {
+    toplevel .measure
+    wm title .measure "Measurements"
+    frame .measure.times
+    set row 0
+    foreach {key text} {a "A" b "B" dt "\u0394t" rate "1/\u0394t"} {
+	label .measure.times.l$key -text $text -anchor w
+	label .measure.times.$key -anchor w
+	grid .measure.times.l$key .measure.times.$key -sticky w -padx 4
+	incr row
+    }
+    .measure.times.la configure -foreground black -background [cursor_color A]
+    .measure.times.lb configure -foreground black -background [cursor_color B]
+    label .measure.note -anchor w -justify left -wraplength 760 -height 2
+    frame .measure.t
+    ttk::treeview .measure.t.table -columns {name unit a b diff min max mean rms} \
+	-show headings -height 8 -yscrollcommand {.measure.t.y set}
+    scrollbar .measure.t.y -orient vertical -command {.measure.t.table yview}
+    foreach {column heading width} [measure_columns] {
+	.measure.t.table heading $column -text $heading
+	.measure.t.table column $column -width $width -anchor e -stretch 1
+    }
+    .measure.t.table column name -anchor w
+    .measure.t.table column unit -anchor w
+    pack .measure.t.y -side right -fill y
+    pack .measure.t.table -side left -fill both -expand 1
+    frame .measure.buttons
+    button .measure.buttons.copy -text "Copy" -command measure_copy
+    button .measure.buttons.close -text "Close" -command {destroy .measure}
+    pack .measure.buttons.copy .measure.buttons.close -side left -expand 1 -pady 6
+    pack .measure.times -side top -anchor w -padx 6 -pady 6
+    pack .measure.note -side top -anchor w -padx 6
+    pack .measure.buttons -side bottom -fill x
+    pack .measure.t -side top -fill both -expand 1 -padx 6
+    bind .measure <Escape> {destroy .measure}
+}
+
+# The table's columns: name, heading (also of the copied text), width.
+proc measure_columns {} {
+    return {name Channel 120 unit Unit 50 a A 90 b B 90 diff "B \u2212 A" 90
+	min Min 90 max Max 90 mean Mean 90 rms RMS 90}
+}
+
+#----------------------------------------------------------------------
+# measure_channels, measure_values --
+#
+#	The channels the window lists, and their measurements.  Values are
+#	kept for the cursors' times, so that entering another display asks
+#	the engine only for channels not yet measured there.
+#
+# Results:
+#	measure_channels: channel numbers.  measure_values: per channel the
+#	list {a b min max mean rms} of engine texts (empty where not
+#	measured), then the number of sample sets measured between the
+#	cursors and in all between them.
+#
+# Side effects:
+#	The array measure; engine calls (GetRangeStats may show progress).
+#----------------------------------------------------------------------
+
+proc measure_channels {} {
+    global c
+    set w $c(measurearea)
+    if {$w eq ".master.c" || ![winfo exists $w] || ![info exists c(channels,$w)]} {
+	set all {}
+	for {set i 1} {$i <= $c(numberOfChannels)} {incr i} {
+	    lappend all $i
+	}
+	return $all
+    }
+    return $c(channels,$w)
+}
+
+proc measure_values {channels} {
+    global c measure
+    set a $c(cursorA)
+    set b $c(cursorB)
+    if {![info exists measure(key)] || $measure(key) ne "$a|$b"} {
+	array unset measure
+	set measure(key) "$a|$b"
+	set measure(count) ""
+	set measure(total) ""
+    }
+    foreach which {A B} t [list $a $b] {
+	set need {}
+	foreach ch $channels {
+	    if {![info exists measure($which,$ch)]} {
+		lappend need $ch
+	    }
+	}
+	if {$t ne "" && [llength $need] > 0} {
+	    foreach ch $need v [lrange [GetCursorValues $t $need] 1 end] {
+		set measure($which,$ch) $v
+	    }
+	}
+    }
+    if {$a ne "" && $b ne ""} {
+	if {$measure(total) eq ""} {
+	    set measure(total) [GetRangeStats $a $b {}]
+	}
+	set need {}
+	foreach ch $channels {
+	    if {![info exists measure(S,$ch)]} {
+		lappend need $ch
+	    }
+	}
+	if {[llength $need] > 0} {
+	    set stats [GetRangeStats $a $b $need]
+	    set count [lindex $stats 0]
+	    foreach ch $need s [lrange $stats 1 end] {
+		set measure(S,$ch) [lrange $s 0 3]
+		set measure(N,$ch) $count
+	    }
+	}
+    }
+    set rows {}
+    set counts {}
+    foreach ch $channels {
+	# (The engine's texts are kept as they are: expr would round them to
+	# tcl_precision digits.)
+	set row {}
+	foreach which {A B} {
+	    if {[info exists measure($which,$ch)]} {
+		lappend row $measure($which,$ch)
+	    } else {
+		lappend row ""
+	    }
+	}
+	if {[info exists measure(S,$ch)]} {
+	    lappend row {*}$measure(S,$ch)
+	    lappend counts $measure(N,$ch)
+	} else {
+	    lappend row {} {} {} {}
+	}
+	lappend rows $row
+    }
+    set counts [lsort -unique -integer $counts]
+    list $rows [lindex $counts 0] $measure(total)
+}
+
+#----------------------------------------------------------------------
+# update_measurements --
+#
+#	Fills the measurement window, if open, for the cursors as they are.
+#
+# Results:
+#	None.
+#
+# Side effects:
+#	The widgets of .measure and c(measurerows), the copied table: a list
+#	of rows of exact texts.
+#----------------------------------------------------------------------
+
+proc update_measurements {} {
+    global c
+    if {![winfo exists .measure]} {
+	return
+    }
+    set a $c(cursorA)
+    set b $c(cursorB)
+    set none "\u2014"
+    .measure.times.a configure -text [expr {$a eq "" ? $none : $a}]
+    .measure.times.b configure -text [expr {$b eq "" ? $none : $b}]
+    set dt $none
+    set rate $none
+    if {$a ne "" && $b ne ""} {
+	set seconds [expr {[time_seconds $b] - [time_seconds $a]}]
+	set dt "[format %.7g $seconds] s"
+	if {$seconds != 0} {
+	    set rate "[format %.7g [expr {1.0 / $seconds}]] Hz"
+	}
+    }
+    .measure.times.dt configure -text $dt
+    .measure.times.rate configure -text $rate
+    .measure.t.table delete [.measure.t.table children {}]
+    set c(measurerows) {}
+    if {![file_loaded]} {
+	.measure.note configure -text "No file is loaded."
+	return
+    }
+    if {$a eq "" && $b eq ""} {
+	.measure.note configure -text "Press \"a\" or \"b\" with the pointer over the master or a\
+	    display to place cursor A or B there; drag a cursor's line with the middle\
+	    mouse button to move it."
+	return
+    }
+    set channels [measure_channels]
+    lassign [measure_values $channels] rows count total
+    if {$a eq "" || $b eq ""} {
+	.measure.note configure -text "Place the other cursor (\"[expr {$a eq "" ? "a" : "b"}]\")\
+	    for the difference and the statistics between the cursors."
+    } elseif {$count ne "" && $count < $total} {
+	.measure.note configure -text "Statistics of $count of the $total sample sets\
+	    between the cursors: the calculation was cancelled."
+    } else {
+	.measure.note configure -text "Statistics of the $total sample sets between the cursors."
+    }
+    foreach ch $channels row $rows {
+	lassign $row va vb min max mean rms
+	set name $c(name,$ch)
+	set unit ""
+	regexp {^(.*?) \((.*)\)$} $c(name,$ch) -> name unit
+	set diff ""
+	if {$va ne "" && $vb ne ""} {
+	    set diff [exact_difference $vb $va]
+	}
+	set exact [list $name $unit $va $vb $diff $min $max $mean $rms]
+	lappend c(measurerows) $exact
+	set shown [lrange $exact 0 1]
+	foreach v [lrange $exact 2 end] {
+	    lappend shown [measure_text $v]
+	}
+	.measure.t.table insert {} end -id ch$ch -values $shown
+    }
+}
+
+# A number as the window shows it: seven significant digits.
+proc measure_text {v} {
+    if {[string is double -strict $v] && ![catch {format %.7g $v} text]} {
+	return $text
+    }
+    return $v
+}
+
+# b - a in the shortest form that reads back as the same double.
+proc exact_difference {b a} {
+    global tcl_precision
+    if {[catch {expr {double($b) - double($a)}} d]} {
+	return ""
+    }
+    # The text is made (by string length) while tcl_precision is 0, the
+    # shortest form; it stays with the value afterwards.
+    set saved $tcl_precision
+    set tcl_precision 0
+    string length $d
+    set tcl_precision $saved
+    return $d
+}
+
+#----------------------------------------------------------------------
+# measure_copy --
+#
+#	The "Copy" button: the table as tab-separated text, a header line
+#	and a line per channel, with the numbers as the engine gave them.
+#
+# Results:
+#	None.
+#
+# Side effects:
+#	Replaces the clipboard's content.
+#----------------------------------------------------------------------
+
+proc measure_copy {} {
+    global c
+    set lines {}
+    set header {}
+    foreach {column heading width} [measure_columns] {
+	lappend header $heading
+    }
+    lappend lines [join $header \t]
+    foreach row $c(measurerows) {
+	lappend lines [join $row \t]
+    }
+    clipboard clear
+    clipboard append "[join $lines \n]\n"
 }
 
 # ----------------------------------------------------------------------

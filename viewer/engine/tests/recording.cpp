@@ -193,6 +193,8 @@ const CommandEntry kCommands[] = {
     {"ExportTo", ExportToCmd},
     {"DrawChannelImage", DrawChannelImageCmd},
     {"GetDisplayLines", GetDisplayLinesCmd},
+    {"GetCursorValues", GetCursorValuesCmd},
+    {"GetRangeStats", GetRangeStatsCmd},
 };
 
 }  // namespace

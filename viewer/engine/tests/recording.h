@@ -60,7 +60,7 @@ class TempDir {
   std::string dir_;
 };
 
-// An interpreter with the fifteen commands and a `progressbar` procedure
+// An interpreter with the engine commands and a `progressbar` procedure
 // that appends "fraction message" to the global list `::progress`.
 class EngineInterp {
  public:

@@ -325,3 +325,85 @@ proc GetDisplayLines {} {
     list [expr {int(($fake::starttime - [fake::startsec]) / $period) + 1}] \
 	[expr {int(($fake::endtime - [fake::startsec]) / $period) + 1}]
 }
+
+# The measuring commands over the sine waves GetChannelData draws, one value
+# per line (sample set) of the recording's period.
+# (Texts that read back as the same double, as the engine writes them.)
+proc fake::value {ch t} {
+    format %.17g [expr {$ch * sin($t * 0.5 + $ch)}]
+}
+
+proc fake::measure_args {times channels} {
+    need_file
+    set s [startsec]
+    set e [endsec]
+    foreach time $times {
+	set t [parse_time $time]
+	if {($t < $s || $t > $e) && [format %f $t] ne [format %f $s]
+		&& [format %f $t] ne [format %f $e]} {
+	    return -code error "Time $time is not within file range"
+	}
+    }
+    foreach ch $channels {
+	if {![string is integer -strict $ch] || $ch < 1 || $ch > [dict get $fake::rec channels]} {
+	    return -code error "$ch is an invalid channel number"
+	}
+    }
+}
+
+proc fake::nearest_line {time} {
+    variable rec
+    set period [dict get $rec period]
+    set last [expr {int(round([dict get $rec seconds] / $period))}]
+    set k [expr {round(([parse_time $time] - [startsec]) / $period)}]
+    expr {max(0, min($last, $k))}
+}
+
+proc fake::line_time {k} {
+    expr {[startsec] + $k * [dict get $fake::rec period]}
+}
+
+proc GetCursorValues {time channels} {
+    fake::log GetCursorValues $time $channels
+    fake::measure_args [list $time] $channels
+    set t [fake::line_time [fake::nearest_line $time]]
+    set result [list [fake::format_time $t]]
+    foreach ch $channels {
+	lappend result [fake::value $ch $t]
+    }
+    return $result
+}
+
+proc GetRangeStats {start end channels} {
+    fake::log GetRangeStats $start $end $channels
+    fake::measure_args [list $start $end] $channels
+    set first [fake::nearest_line $start]
+    set last [fake::nearest_line $end]
+    if {$first > $last} {
+	lassign [list $first $last] last first
+    }
+    set n [expr {$last - $first + 1}]
+    set result [list $n]
+    foreach ch $channels {
+	set min ""
+	set max ""
+	set sum 0.0
+	set sum2 0.0
+	for {set k $first} {$k <= $last} {incr k} {
+	    set v [fake::value $ch [fake::line_time $k]]
+	    if {$min eq "" || $v < $min} {
+		set min $v
+		set mint $k
+	    }
+	    if {$max eq "" || $v > $max} {
+		set max $v
+		set maxt $k
+	    }
+	    set sum [expr {$sum + $v}]
+	    set sum2 [expr {$sum2 + $v * $v}]
+	}
+	lappend result [list $min $max [format %.17g [expr {$sum / $n}]] [format %.17g [expr {sqrt($sum2 / $n)}]] \
+			    [fake::format_time [fake::line_time $mint]] [fake::format_time [fake::line_time $maxt]]]
+    }
+    return $result
+}

@@ -1457,6 +1457,180 @@ tcltest::test gd-8.8 {an opener that fails: a message names the page in plain wo
 	"[file normalize [file join [file dirname $gui::trendel] .. trendelapp program_files docs help index.htm]]\n\nThe\
 	file does not exist (xdg-open ended with status 2)."] 0]
 
+# ----------------------------------------------------------------------
+# Tests: cursors and measurements
+# ----------------------------------------------------------------------
+
+# gui::signal ch line --
+#	Channel ch of a recording at a line, as its engineering value: for
+#	gd_recording the sine it wrote, rounded to counts, in volts; for a
+#	fake recording the stand-in engine's sine.
+proc gui::signal {ch line} {
+    variable viewer
+    set t [expr {$line / 100.0}]
+    if {$viewer eq "fake"} {
+	return [expr {$ch * sin($t * 0.5 + $ch)}]
+    }
+    set volts [expr {min($ch * 0.5, 9.5) * sin($t * (0.2 + 0.05 * $ch) + $ch)}]
+    expr {(round(32768 + $volts * 3276.8) - 32768) / 3276.8}
+}
+
+# The name of channel 2 in the measurement window's first columns.
+proc gui::second_name {} {
+    variable viewer
+    expr {$viewer eq "fake" ? {Channel 2} : {Signal 2}}
+}
+
+# gui::line_of t --
+#	The line (sample set) of a time text of the loaded gd_recording.
+proc gui::line_of {t} {
+    expr {round(([seconds $t] - [seconds [app {set c(masterleft)}]]) * 100)}
+}
+
+proc gui::cursor_items {} {
+    app {
+	set n {}
+	foreach w [concat .master.c $c(displays)] {
+	    lappend n [llength [$w find withtag cursorA]] [llength [$w find withtag cursorB]]
+	}
+	set n
+    }
+}
+
+proc gui::rows {} {
+    app {lmap id [.measure.t.table children {}] {.measure.t.table item $id -values}}
+}
+
+# gui::place key w fx --
+#	Presses a key with the pointer at fraction fx across drawing area w.
+proc gui::place {key w fx} {
+    lassign [point $w $fx 0.5] x y
+    xdo mousemove $x $y
+    sync
+    key $key
+}
+
+tcltest::test gd-9.1 {the keys a and b place cursors A and B under the pointer on a display} -setup {
+    gui::start $rec16
+    gui::reset_view
+    set d [lindex [gui::app {set c(displays)}] 0]
+    lassign [gui::range] left right
+    set span [expr {$right - $left}]
+} -body {
+    gui::place a $d 0.25
+    gui::place b $d 0.75
+    gui::screenshot cursors
+    set a [gui::seconds [gui::app {set c(cursorA)}]]
+    set b [gui::seconds [gui::app {set c(cursorB)}]]
+    list [gui::near $a [expr {$left + 0.25 * $span}] [expr {$span / 100.0}]] \
+	[gui::near $b [expr {$left + 0.75 * $span}] [expr {$span / 100.0}]] \
+	[gui::cursor_items] [gui::app {winfo exists .measure}] [gui::app {wm title .measure}] \
+	[gui::app {lmap id [.measure.t.table children {}] {string range $id 2 end}}] [gui::bgerror_shown]
+} -result {1 1 {2 2 2 2 2 2 2 2 2 2} 1 Measurements {1 2 3 4} 0}
+
+tcltest::test gd-9.2 {the measurement window shows the recording's values, the engine's statistics, and copies them} -body {
+    set a [gui::app {set c(cursorA)}]
+    set b [gui::app {set c(cursorB)}]
+    set at_a [gui::app [list GetCursorValues $a {1 2 3 4}]]
+    set at_b [gui::app [list GetCursorValues $b {1 2 3 4}]]
+    set stats [gui::app [list GetRangeStats $a $b {1 2 3 4}]]
+    set result {}
+    # The values are the samples the recording holds at the cursors' lines.
+    foreach ch {1 2 3 4} va [lrange $at_a 1 end] vb [lrange $at_b 1 end] {
+	lappend result [gui::near $va [gui::signal $ch [gui::line_of $a]] 1e-9] \
+	    [gui::near $vb [gui::signal $ch [gui::line_of $b]] 1e-9]
+    }
+    lappend result [expr {[lindex $stats 0] == [gui::line_of $b] - [gui::line_of $a] + 1}]
+    # The rows show them with seven digits; Copy gives them whole.
+    set rows [gui::rows]
+    lassign [lindex $rows 1] name unit shown_a shown_b shown_diff shown_min
+    lappend result $name $unit [expr {$shown_a eq [format %.7g [lindex $at_a 2]]}] \
+	[expr {$shown_min eq [format %.7g [lindex $stats 2 0]]}]
+    gui::screenshot measurements
+    gui::app {.measure.buttons.copy invoke}
+    set lines [split [string trimright [gui::app {clipboard get}] \n] \n]
+    lappend result [lindex $lines 0] [llength $lines]
+    lassign [split [lindex $lines 2] \t] name unit va vb diff min max mean rms
+    lappend result $name $unit [expr {$va eq [lindex $at_a 2] && $vb eq [lindex $at_b 2]}] \
+	[expr {[list $min $max $mean $rms] eq [lrange [lindex $stats 2] 0 3]}] \
+	[expr {$diff == [lindex $at_b 2] - [lindex $at_a 2]}] \
+	[string match "Statistics of the * sample sets between the cursors." [gui::app {.measure.note cget -text}]]
+} -result [list 1 1 1 1 1 1 1 1 1 [gui::second_name] V 1 1 \
+	       "Channel\tUnit\tA\tB\tB \u2212 A\tMin\tMax\tMean\tRMS" 5 [gui::second_name] V 1 1 1 1]
+
+tcltest::test gd-9.3 {dragging cursor A with the middle button moves it and measures again where it is let go} -setup {
+    set d [lindex [gui::app {set c(displays)}] 0]
+    gui::log_calls {GetRangeStats GetCursorValues}
+    lassign [gui::range] left right
+    set span [expr {$right - $left}]
+} -body {
+    gui::xdo mousemove {*}[gui::point $d 0.25 0.4]
+    gui::sync
+    gui::xdo mousedown 2
+    gui::sync
+    foreach fx {0.3 0.35 0.4 0.45} {
+	gui::xdo mousemove {*}[gui::point $d $fx 0.4]
+	gui::sync
+    }
+    set during [llength [gui::calls GetRangeStats]]
+    gui::xdo mouseup 2
+    gui::sync
+    set a [gui::app {set c(cursorA)}]
+    set row [lindex [gui::rows] 0]
+    list [gui::near [gui::seconds $a] [expr {$left + 0.45 * $span}] [expr {$span / 100.0}]] $during \
+	[expr {[llength [gui::calls GetRangeStats]] > 0}] \
+	[expr {[lindex $row 2] eq [format %.7g [gui::signal 1 [gui::line_of $a]]]}] \
+	[gui::app {expr {abs([lindex [.master.c coords cursorA] 0] - [winfo width .master.c] * [GetFraction $c(cursorA)]) <= 1}}]
+} -result {1 0 1 1 1}
+
+tcltest::test gd-9.4 {entering the master lists every channel; a drag elsewhere moves no cursor} -body {
+    set a [gui::app {set c(cursorA)}]
+    gui::xdo mousemove {*}[gui::point .master.c 0.9 0.5]
+    gui::sync
+    set channels [gui::app {lmap id [.measure.t.table children {}] {string range $id 2 end}}]
+    gui::xdo mousedown 2
+    gui::xdo mousemove {*}[gui::point .master.c 0.95 0.5]
+    gui::xdo mouseup 2
+    gui::sync
+    list [llength $channels] [expr {[gui::app {set c(cursorA)}] eq $a}]
+} -result {16 1}
+
+tcltest::test gd-9.5 {Clear Cursors removes both; the window then says how to place them; Close closes it} -body {
+    gui::app {.menu.window.m invoke "Clear Cursors"}
+    gui::sync
+    gui::screenshot measurements-empty
+    set state [list [gui::app {list $c(cursorA) $c(cursorB)}] [gui::cursor_items] [llength [gui::rows]] \
+		   [string match "Press \"a\" or \"b\"*" [gui::app {.measure.note cget -text}]]]
+    gui::app {.measure.buttons.close invoke}
+    set closed [gui::app {winfo exists .measure}]
+    gui::app {.menu.window.m invoke "Measurements"}
+    gui::sync
+    lappend state $closed [gui::app {winfo exists .measure}]
+} -result {{{} {}} {0 0 0 0 0 0 0 0 0 0} 0 1 0 1}
+
+tcltest::test gd-9.6 {set_cursor places a cursor for scripts; one cursor shows its values alone; a key in an entry types} -body {
+    gui::app {set_cursor B [GetPercentTime 1 0.5]}
+    gui::sync
+    set row [lindex [gui::rows] 0]
+    set b [gui::app {set c(cursorB)}]
+    gui::app {focus -force .buttons.left; .buttons.left icursor end}
+    gui::xdo key a
+    gui::sync
+    set typed [string index [gui::app {.buttons.left get}] end]
+    gui::app {set c(displayleft) $c(masterleft)}
+    list [lindex $row 2] [expr {[lindex $row 3] eq [format %.7g [gui::signal 1 [gui::line_of $b]]]}] \
+	[lrange $row 4 end] [gui::app {set c(cursorA)}] $typed \
+	[catch {gui::app {set_cursor C [GetPercentTime 1 0.5]}} message] $message
+} -result {{} 1 {{} {} {} {} {}} {} a 1 {bad cursor "C": must be A or B}}
+
+tcltest::test gd-9.7 {a new file forgets the cursors} -body {
+    gui::app {set_cursor A [GetPercentTime 1 0.25]}
+    set serial [gui::app {set load_serial}]
+    gui::app {after idle {.menu.file.m invoke Reload}}
+    gui::wait_loaded [expr {$serial + 1}]
+    list [gui::app {list $c(cursorA) $c(cursorB)}] [gui::cursor_items] [gui::bgerror_shown]
+} -result {{{} {}} {0 0 0 0 0 0 0 0 0 0} 0}
+
 gui::screenshot main-window
 gui::stop
 set failed $tcltest::numTests(Failed)
