@@ -3,6 +3,7 @@
 // DrawChannelImage beside them.
 #include "commands.h"
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -358,6 +359,29 @@ int IsDataPresentCmd(ClientData, Tcl_Interp* interp, int, const char*[]) {
   return TCL_OK;
 }
 
+namespace {
+
+// Coordinates of an area up to this size share their integer objects.
+constexpr int kSharedCoordinates = 8192;
+
+// The integer object of a coordinate: for 0 to kSharedCoordinates - 1 one
+// object made on first use and kept for the life of the process (a point
+// list holds thousands of them, and allocating each anew cost more than
+// computing the list); any other value a new object.  Tcl never changes a
+// shared object in place, so sharing is safe.
+Tcl_Obj* CoordinateObj(int value) {
+  static std::array<Tcl_Obj*, kSharedCoordinates> shared{};
+  if (value < 0 || value >= kSharedCoordinates) return Tcl_NewIntObj(value);
+  Tcl_Obj*& obj = shared[static_cast<size_t>(value)];
+  if (obj == nullptr) {
+    obj = Tcl_NewIntObj(value);
+    Tcl_IncrRefCount(obj);
+  }
+  return obj;
+}
+
+}  // namespace
+
 /* GetChannelData full channel width height [bottom top] -- the point list. */
 int GetChannelDataCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv[]) {
   return Guard(interp, [&] {
@@ -379,8 +403,8 @@ int GetChannelDataCmd(ClientData, Tcl_Interp* interp, int argc, const char* argv
     std::vector<Tcl_Obj*> items;
     items.reserve(points.size() * 2);
     for (const GraphPoint& p : points) {
-      items.push_back(Tcl_NewIntObj(p.x));
-      items.push_back(Tcl_NewIntObj(p.y));
+      items.push_back(CoordinateObj(p.x));
+      items.push_back(CoordinateObj(p.y));
     }
     Tcl_SetObjResult(interp, Tcl_NewListObj(static_cast<int>(items.size()), items.data()));
     return TCL_OK;
