@@ -185,8 +185,12 @@ int main(int argc, char** argv) {
       "-B", "-O",   output};
   Best copy_best, binary_best;
   for (int r = 0; r < runs; ++r) {
+    // Each starts with nothing of the other's left to write out, so that
+    // neither pays for the other's writeback.
+    sync();
     const double c = CopyRun(source, data_start, range_bytes, copy);
     std::remove(copy.c_str());
+    sync();
     const double b = ExportRun(exporter, binary_args);
     std::remove(output.c_str());
     if (c < 0.0 || b < 0.0) {

@@ -27,15 +27,22 @@ std::string DescriptorPath(int fd) {
 
 namespace {
 
-// Creates a new, empty file ".<file name>.XXXXXX" beside `path`; its
-// descriptor (read and write, close-on-exec), or -1.
-int MakeSibling(const std::string& path, std::string* temp_path) {
+// The name template ".<file name>.XXXXXX" beside `path`, NUL-terminated,
+// for mkostemp and mkdtemp.
+std::vector<char> SiblingTemplate(const std::string& path) {
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string pattern = folder + "." + name + ".XXXXXX";
+  const std::string pattern = folder + "." + name + ".XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
+  return buffer;
+}
+
+// Creates a new, empty file ".<file name>.XXXXXX" beside `path`; its
+// descriptor (read and write, close-on-exec), or -1.
+int MakeSibling(const std::string& path, std::string* temp_path) {
+  std::vector<char> buffer = SiblingTemplate(path);
   const int temp = mkostemp(buffer.data(), O_CLOEXEC);
   if (temp >= 0) temp_path->assign(buffer.data());
   return temp;
@@ -43,22 +50,29 @@ int MakeSibling(const std::string& path, std::string* temp_path) {
 
 }  // namespace
 
+unsigned int ReplacementMode(const std::string& path) {
+  struct stat earlier {};
+  if (stat(path.c_str(), &earlier) == 0) return earlier.st_mode & 0777;
+  // What any other new file would get.
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+bool CreateSiblingFolder(const std::string& path, std::string* folder) {
+  if (path.empty() || folder == nullptr) return false;
+  std::vector<char> buffer = SiblingTemplate(path);
+  if (mkdtemp(buffer.data()) == nullptr) return false;
+  folder->assign(buffer.data());
+  return true;
+}
+
 int CreateSiblingFile(const std::string& path, std::string* temp_path) {
   if (path.empty() || temp_path == nullptr) return -1;
   std::string made;
   const int temp = MakeSibling(path, &made);
   if (temp < 0) return -1;
-  struct stat earlier {};
-  mode_t mode = 0;
-  if (stat(path.c_str(), &earlier) == 0) {
-    mode = earlier.st_mode & 0777;
-  } else {
-    // What any other new file would get.
-    const mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (fchmod(temp, mode) != 0) {
+  if (fchmod(temp, ReplacementMode(path)) != 0) {
     const int reason = errno;
     close(temp);
     unlink(made.c_str());

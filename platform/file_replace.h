@@ -33,6 +33,20 @@ int CreateReplacement(int fd, const std::string& path, std::string* temp_path);
 // when the folder takes no new file.
 int CreateSiblingFile(const std::string& path, std::string* temp_path);
 
+// The permission bits a file that is to become `path` gets: those of an
+// earlier file of that name, else those the umask leaves of 0666.
+unsigned int ReplacementMode(const std::string& path);
+
+// Creates a new, empty folder beside `path` (same folder, name
+// ".<file name>.XXXXXX", readable by the owner only), for a file that a
+// writer opening files by name creates in it and that is then renamed to
+// `path`.  Such a file is created anew: a writer that truncated an existing
+// temporary file instead would have the file system write it out at its
+// close (which halves the speed of writing a large file).  Returns true and
+// stores the folder's path in *folder; false with errno set when the folder
+// takes no new folder.
+bool CreateSiblingFolder(const std::string& path, std::string* folder);
+
 // Renames `temp_path` over `path` in one step and makes the rename durable.
 // Returns true on success; on failure `path` is unchanged.
 bool CommitReplacement(const std::string& temp_path, const std::string& path);

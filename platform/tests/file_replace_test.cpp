@@ -145,4 +145,22 @@ TEST_F(FileReplaceTest, SiblingFileForANewOrEarlierFile) {
   umask(old_mask);
 }
 
+TEST_F(FileReplaceTest, SiblingFolderAndTheModeOfAReplacement) {
+  const mode_t old_mask = umask(027);
+  chmod(path_.c_str(), 0604);
+  EXPECT_EQ(ReplacementMode(path_.string()), 0604u);
+  EXPECT_EQ(ReplacementMode((dir_ / "new.txt").string()), 0640u);
+  umask(old_mask);
+  std::string folder;
+  ASSERT_TRUE(CreateSiblingFolder(path_.string(), &folder));
+  struct stat info {};
+  ASSERT_EQ(stat(folder.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(fs::path(folder).parent_path(), dir_);
+  EXPECT_EQ(fs::path(folder).filename().string().rfind(".sensor.xml.", 0), 0u) << folder;
+  EXPECT_FALSE(CreateSiblingFolder((dir_ / "no folder" / "x.txt").string(), &folder));
+  EXPECT_EQ(errno, ENOENT);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include "output_file.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,21 +16,28 @@ namespace tarvik_export {
 
 namespace {
 
-// The temporary file's path for the signal handler, which may only use
-// what is async-signal-safe: a fixed buffer and unlink.
+// The temporary file's path (and its private folder's, when it has one) for
+// the signal handler, which may only use what is async-signal-safe: fixed
+// buffers, unlink and rmdir.
 char g_pending_path[4096];
+char g_pending_folder[4096];
 volatile sig_atomic_t g_pending = 0;
 
 constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 void RemovePendingAndExit(int sig) {
-  if (g_pending != 0) unlink(g_pending_path);
+  if (g_pending != 0) {
+    unlink(g_pending_path);
+    if (g_pending_folder[0] != '\0') rmdir(g_pending_folder);
+  }
   _exit(128 + sig);
 }
 
-void WatchSignals(const std::string& temp_path) {
-  if (temp_path.size() >= sizeof g_pending_path) return;  // the file is still removed on every other path
+void WatchSignals(const std::string& temp_path, const std::string& folder) {
+  // Too long a name: the file is still removed on every other path.
+  if (temp_path.size() >= sizeof g_pending_path || folder.size() >= sizeof g_pending_folder) return;
   std::memcpy(g_pending_path, temp_path.c_str(), temp_path.size() + 1);
+  std::memcpy(g_pending_folder, folder.c_str(), folder.size() + 1);
   g_pending = 1;
   struct sigaction action {};
   action.sa_handler = RemovePendingAndExit;
@@ -55,7 +63,20 @@ bool PendingOutput::Create(const std::string& path, std::string* error) {
     temp_path_.clear();
     return false;
   }
-  WatchSignals(temp_path_);
+  WatchSignals(temp_path_, folder_);
+  return true;
+}
+
+bool PendingOutput::CreateInFolder(const std::string& path, std::string* error) {
+  path_ = path;
+  if (!orvela::platform::CreateSiblingFolder(path, &folder_)) {
+    *error = std::strerror(errno);
+    folder_.clear();
+    return false;
+  }
+  const size_t slash = path.rfind('/');
+  temp_path_ = folder_ + "/" + (slash == std::string::npos ? path : path.substr(slash + 1));
+  WatchSignals(temp_path_, folder_);
   return true;
 }
 
@@ -72,6 +93,11 @@ bool PendingOutput::Commit(std::string* error) {
     Discard();
     return false;
   }
+  if (!folder_.empty() && chmod(temp_path_.c_str(), orvela::platform::ReplacementMode(path_)) != 0) {
+    *error = std::strerror(errno);
+    Discard();
+    return false;
+  }
   if (!orvela::platform::CommitReplacement(temp_path_, path_)) {
     *error = std::strerror(errno);
     Discard();
@@ -79,6 +105,7 @@ bool PendingOutput::Commit(std::string* error) {
   }
   StopWatching();
   temp_path_.clear();
+  RemoveFolder();
   return true;
 }
 
@@ -92,6 +119,13 @@ void PendingOutput::Discard() {
     StopWatching();
     temp_path_.clear();
   }
+  RemoveFolder();
+}
+
+void PendingOutput::RemoveFolder() {
+  if (folder_.empty()) return;
+  rmdir(folder_.c_str());
+  folder_.clear();
 }
 
 }  // namespace tarvik_export

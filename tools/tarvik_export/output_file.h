@@ -21,13 +21,17 @@ class PendingOutput {
   // false with the system's reason in *error.
   bool Create(const std::string& path, std::string* error);
 
+  // Makes a private folder beside `path` and names the temporary file in
+  // it, for a writer that creates the file by its path (a writer truncating
+  // an existing temporary file would have the file system write the whole
+  // file out at its close).  The file gets the mode Create gives it when it
+  // is committed; descriptor() is -1.  Returns false with the system's
+  // reason in *error.
+  bool CreateInFolder(const std::string& path, std::string* error);
+
   // The temporary file's descriptor (open for writing) and path.
   int descriptor() const { return fd_; }
   const std::string& temp_path() const { return temp_path_; }
-
-  // Closes the descriptor, for a writer that opens the file by its path.
-  // Returns false with the system's reason in *error.
-  bool CloseDescriptor(std::string* error);
 
   // Closes the descriptor and renames the temporary file over the output.
   // Returns false with the system's reason in *error; the temporary file is
@@ -38,8 +42,15 @@ class PendingOutput {
   void Discard();
 
  private:
+  // Closes the descriptor.  Returns false with the system's reason in *error.
+  bool CloseDescriptor(std::string* error);
+
+  // Removes CreateInFolder's folder, once the file has left it.
+  void RemoveFolder();
+
   std::string path_;
   std::string temp_path_;
+  std::string folder_;  // CreateInFolder's folder, else empty
   int fd_ = -1;
 };
 

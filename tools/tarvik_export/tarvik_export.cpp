@@ -40,7 +40,6 @@ bool SameFile(const std::string& a, const std::string& b) {
 // recording, keeping the channels, the counts and the time of sample set
 // FIRST.
 bool WriteBinary(const ExportOptions& o, tarvik_export::PendingOutput& out, std::string* error) {
-  if (!out.CloseDescriptor(error)) return false;
   errno = 0;
   const int rc = TAVIO_TranslateSubFile(out.temp_path().c_str(), o.source.c_str(), kFormatVelmont,
                                         static_cast<double>(o.first - 1), static_cast<double>(o.last));
@@ -85,7 +84,7 @@ int Export(const ExportOptions& o) {
 
   tarvik_export::PendingOutput out;
   std::string error;
-  if (!out.Create(output, &error)) {
+  if (!(o.binary ? out.CreateInFolder(output, &error) : out.Create(output, &error))) {
     TAVIO_CloseReadFile();
     return Fail("cannot create " + output + ": " + error);
   }
