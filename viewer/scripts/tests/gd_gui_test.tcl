@@ -1428,7 +1428,7 @@ tcltest::test gd-8.6 {Help opens the shipped page, found beside the program from
 	[gui::bgerror_shown]
 } -result {1 1 0}
 
-tcltest::test gd-8.7 {from the programs' folder of an installation, Help asks for the page as designed} -constraints real -setup {
+tcltest::test gd-8.7 {from the programs' folder of an installation, Help asks for the page by its path relative to that folder} -constraints real -setup {
     set inst [file join $gui::work installed]
     file mkdir [file join $inst bin] [file join $inst trendelapp program_files docs help]
     file copy -force [file join $gui::here .. .. help index.htm] [file join $inst trendelapp program_files docs help]
