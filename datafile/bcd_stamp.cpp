@@ -74,6 +74,18 @@ BcdStamp StampFromSeconds(double seconds) {
                          static_cast<int>(whole % 60), fraction);
 }
 
+BcdStamp StampFromEpochSeconds(double seconds) {
+  if (!(seconds > 0.0)) return StampFromFields(0, 0, 0, 0, 0);
+  // Round to ten-thousandths first so that a carry reaches the seconds.
+  double units = std::round(seconds * 10000.0);
+  if (units > 9.0e17) units = 9.0e17;  // keeps the casts defined
+  const long long total = static_cast<long long>(units);
+  const std::time_t whole = static_cast<std::time_t>(total / 10000);
+  std::tm local{};
+  if (localtime_r(&whole, &local) == nullptr) return StampFromFields(0, 0, 0, 0, 0);
+  return StampFromFields(local.tm_yday, local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(total % 10000));
+}
+
 double StampSeconds(const uint8_t* bytes) {
   const uint32_t w0 = LoadWord(bytes, 0);
   const uint32_t w1 = LoadWord(bytes, 1);

@@ -28,6 +28,12 @@ BcdStamp StampFromClock();
 // the fraction rounded to ten-thousandths; negative times give day 0, 0:00:00.
 BcdStamp StampFromSeconds(double seconds);
 
+// The stamp of a time given in seconds since 1970 (a container's times): its
+// local day of the year and time of day, as the clock stamp of a new
+// recording holds them, the fraction rounded to ten-thousandths; times
+// before 1970 give day 0, 0:00:00.
+BcdStamp StampFromEpochSeconds(double seconds);
+
 // The time in seconds of the stamp whose first 20 bytes are at `bytes`.
 double StampSeconds(const uint8_t* bytes);
 

@@ -240,7 +240,9 @@ ORVELA_EXPORT int TAVIO_CloseWriteFile(void);
 ORVELA_EXPORT int TAVIO_UseSystemTimeStamp(void);
 
 /* The first time stamp of the next recorded data files is the time of the
- * current sample of the file open for reading.  Returns 0. */
+ * current sample of the file open for reading (for a container, whose times
+ * count seconds since 1970, that time's local day of the year and time of
+ * day, as a recording's clock stamp holds them).  Returns 0. */
 ORVELA_EXPORT int TAVIO_SaveReadTimeStamp(void);
 
 /* Store the low 16 bits of value, or the double, little-endian into the write

@@ -144,7 +144,13 @@ extern "C" int TAVIO_UseSystemTimeStamp(void) {
 extern "C" int TAVIO_SaveReadTimeStamp(void) {
   DataFileContext& ctx = WriteContext();
   ctx.use_saved_stamp = 1;
-  const BcdStamp stamp = StampFromSeconds(CurrentSampleSeconds(ReadContext()));
+  // A container counts its times in seconds since 1970, a recorded data
+  // file's stamp in days of the year: a container's time becomes its local
+  // date's stamp (else a translated container would be stamped day 20000 and
+  // more).
+  const DataFileContext& source = ReadContext();
+  const double seconds = CurrentSampleSeconds(source);
+  const BcdStamp stamp = source.format == kFormatKepr ? StampFromEpochSeconds(seconds) : StampFromSeconds(seconds);
   std::copy(stamp.begin(), stamp.end(), ctx.saved_stamp.begin());
   return 0;
 }

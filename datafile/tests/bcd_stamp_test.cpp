@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace orvela::tavio {
@@ -55,6 +57,28 @@ TEST(BcdStampTest, SecondsStampsAndDecoding) {
   EXPECT_FALSE(StampIsSet(BcdStamp{}.data()));
   EXPECT_TRUE(StampIsSet(StampFromFields(0, 1, 0, 0, 0).data()));
   EXPECT_FALSE(StampIsSet(StampFromFields(100, 0, 0, 0, 0).data())) << "word 1 alone marks a stamp as set";
+}
+
+TEST(BcdStampTest, EpochSecondsStampTheLocalDayOfTheYear) {
+  const char* saved = std::getenv("TZ");
+  const std::string before = saved != nullptr ? saved : "";
+  setenv("TZ", "UTC", 1);
+  tzset();
+  const struct {
+    double seconds;
+    std::vector<uint32_t> words;
+  } cases[] = {
+      {2711107.25, {0, 0x3109, 0x0507, 0x2500, 0, 0}},          // 1 February 1970 09:05:07.25
+      {1765611656.5, {3, 0x4607, 0x4056, 0x5000, 0, 0}},        // 13 December 2025 07:40:56.5
+      {1709251199.99996, {0, 0x6000, 0x0000, 0, 0, 0}},         // rounds into 1 March 2024 (leap year)
+      {-5.0, {0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Words(StampFromEpochSeconds(c.seconds)), c.words) << c.seconds;
+  if (saved != nullptr)
+    setenv("TZ", before.c_str(), 1);
+  else
+    unsetenv("TZ");
+  tzset();
 }
 
 }  // namespace

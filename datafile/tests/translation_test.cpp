@@ -1,6 +1,7 @@
 // Translation: a "Velmont" recording into each output format and back, sub
 // ranges, signed sources, layouts the output must not copy blindly.
 #include <cmath>
+#include <ctime>
 #include <fstream>
 
 #include "read_fixture.h"
@@ -133,6 +134,14 @@ class TranslationTest : public ReaderTest {
   }
 };
 
+// The local time now as a stamp counts it: day of the year, time of day.
+double LocalSecondsOfTheYear() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_yday * 86400.0 + local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+}
+
 TEST_F(TranslationTest, VelmontIntoEveryFormatAndBack) {
   const std::string source = Source();
   const Snapshot original = Take(source);
@@ -163,8 +172,14 @@ TEST_F(TranslationTest, VelmontIntoEveryFormatAndBack) {
     }
     // And back into "Velmont".
     const std::string back = Path(std::string("back_") + c.name);
+    const double written = LocalSecondsOfTheYear();
     ASSERT_EQ(TAVIO_TranslateFile(back.c_str(), out.c_str(), 1), 0) << c.name;
     const Snapshot again = Take(back);
+    if (c.format == 5) {
+      // The container was made just now: its creation time comes back as
+      // the local day of the year and time of day, as a recording's stamp.
+      EXPECT_NEAR(again.first_time, written, 5.0) << c.name;
+    }
     EXPECT_EQ(again.counts, original.counts) << c.name;
     ExpectSameTexts(original, again, c.name);
     if (c.polynomials) ExpectSamePolynomials(original, again, c.name);
