@@ -34,56 +34,13 @@ set missed 0
 # replaced by ".mm".
 set cache [file rootname $recording].mm
 
+source [file join [file dirname [info script]] viewer_control.tcl]
+
 # start --
-#	Starts the viewer on the recording and waits for its time stamp of
-#	the first draw.  Returns {channel microseconds-to-draw}.
+#	Starts the viewer on the recording and waits for its first draw.
+#	Returns {channel microseconds-to-draw}.
 proc start {} {
-    global trendel recording env
-    set env(TRENDEL_TIMING) 1
-    set old [pwd]
-    cd [file dirname $recording]
-    set t0 [clock microseconds]
-    set chan [open |[list $trendel $recording 2>@stderr] r]
-    cd $old
-    fconfigure $chan -blocking 0
-    # The stamp is the program's own clock: polling adds nothing to it.
-    set deadline [expr {[clock seconds] + 120}]
-    while {[clock seconds] <= $deadline} {
-	if {[gets $chan line] >= 0} {
-	    if {[regexp {^trendel: drawn at (\d+)$} $line -> stamp]} {
-		return [list $chan [expr {$stamp - $t0}]]
-	    }
-	} elseif {[eof $chan]} {
-	    break
-	} else {
-	    after 5
-	}
-    }
-    stop $chan
-    error "the viewer ended or timed out before it drew $recording"
-}
-
-proc stop {chan} {
-    foreach p [pid $chan] {
-	catch {exec kill $p}
-    }
-    catch {close $chan}
-}
-
-# app chan --
-#	The send name of the viewer on that channel.
-proc app {chan} {
-    set viewer [lindex [pid $chan] 0]
-    for {set i 0} {$i < 200} {incr i} {
-	foreach name [winfo interps] {
-	    if {[string match trendel* $name] && ![catch {send $name pid} other]
-		    && $other == $viewer} {
-		return $name
-	    }
-	}
-	after 50
-    }
-    error "the viewer does not answer send"
+    first_draw $::trendel $::recording 120
 }
 
 # best list --

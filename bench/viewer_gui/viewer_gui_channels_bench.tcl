@@ -34,48 +34,14 @@ set trendel [file normalize $trendel]
 set recording [file normalize $recording]
 set missed 0
 
+source [file join [file dirname [info script]] viewer_control.tcl]
+
 # start --
 #	Starts the viewer on the recording and waits until it has drawn.
 #	Returns {channel milliseconds-to-first-draw}.
 proc start {} {
-    global trendel recording env
-    set env(TRENDEL_TIMING) 1
-    set old [pwd]
-    cd [file dirname $recording]
-    set t0 [clock microseconds]
-    set chan [open |[list $trendel $recording 2>@stderr] r]
-    cd $old
-    fconfigure $chan -blocking 0
-    set deadline [expr {[clock seconds] + 600}]
-    while {[clock seconds] <= $deadline} {
-	if {[gets $chan line] >= 0} {
-	    if {[regexp {^trendel: drawn at (\d+)$} $line -> stamp]} {
-		return [list $chan [expr {($stamp - $t0) / 1000.0}]]
-	    }
-	} elseif {[eof $chan]} {
-	    break
-	} else {
-	    after 5
-	}
-    }
-    catch {exec kill [lindex [pid $chan] 0]}
-    error "the viewer ended or timed out before it drew $recording"
-}
-
-# app chan --
-#	The send name of the viewer on that channel.
-proc app {chan} {
-    set viewer [lindex [pid $chan] 0]
-    for {set i 0} {$i < 200} {incr i} {
-	foreach name [winfo interps] {
-	    if {[string match trendel* $name] && ![catch {send $name pid} other]
-		    && $other == $viewer} {
-		return $name
-	    }
-	}
-	after 50
-    }
-    error "the viewer does not answer send"
+    lassign [first_draw $::trendel $::recording 600] chan us
+    list $chan [expr {$us / 1000.0}]
 }
 
 # report what milliseconds target detail --

@@ -45,77 +45,7 @@ proc cache_of {path} {
     return [file rootname $path].mm
 }
 
-# launch path --
-#	Starts the viewer on path with its time stamps on standard output.
-#	Returns the channel and the wall clock of the start.
-proc launch {path} {
-    global trendel env
-    set env(TRENDEL_TIMING) 1
-    set old [pwd]
-    cd [file dirname $path]
-    set t0 [clock microseconds]
-    set chan [open |[list $trendel $path 2>@stderr] r]
-    cd $old
-    fconfigure $chan -blocking 0
-    list $chan $t0
-}
-
-# expect chan pattern ?seconds? --
-#	Waits for a line of the viewer's output that matches the regular
-#	expression (polled every 2 ms: the stamps are the viewer's own clock)
-#	and returns the submatches.
-proc expect {chan pattern {seconds 300}} {
-    set deadline [expr {[clock seconds] + $seconds}]
-    while {[clock seconds] <= $deadline} {
-	if {[gets $chan line] >= 0} {
-	    if {[info exists ::env(GUI_BENCH_DEBUG)]} { puts "viewer: $line" }
-	    set match [regexp -inline -- $pattern $line]
-	    if {[llength $match] > 0} {
-		return [lrange $match 1 end]
-	    }
-	} elseif {[eof $chan]} {
-	    break
-	} else {
-	    # Events are handled meanwhile: the viewer waits for this
-	    # program's answer to the window-system side of a send.
-	    update
-	    after 2
-	}
-    }
-    error "the viewer ended or timed out before \"$pattern\""
-}
-
-proc stop {chan} {
-    foreach p [pid $chan] {
-	catch {exec kill $p}
-    }
-    catch {close $chan}
-}
-
-# app chan --
-#	The send name of the viewer on that channel.
-proc app {chan} {
-    set viewer [lindex [pid $chan] 0]
-    for {set i 0} {$i < 200} {incr i} {
-	foreach name [winfo interps] {
-	    if {[string match trendel* $name] && ![catch {send $name pid} other]
-		    && $other == $viewer} {
-		return $name
-	    }
-	}
-	after 50
-    }
-    error "the viewer does not answer send"
-}
-
-# first_draw path --
-#	Microseconds from starting the viewer on path to its first draw.
-#	Returns {channel microseconds}; the viewer keeps running.
-proc first_draw {path} {
-    lassign [launch $path] chan t0
-    lassign [expect $chan {^trendel: drawn at (\d+)$}] stamp
-    list $chan [expr {$stamp - $t0}]
-}
+source [file join [file dirname [info script]] viewer_control.tcl]
 
 proc cat_time {path} {
     set t0 [clock microseconds]
@@ -245,7 +175,7 @@ set cold {}
 for {set i 0} {$i < $runs} {incr i} {
     lappend cats [cat_time $large]
     file delete [cache_of $large]
-    lassign [first_draw $large] chan us
+    lassign [first_draw $trendel $large] chan us
     stop $chan
     lappend cold $us
 }
@@ -268,16 +198,16 @@ proc records {path} {
 }
 set warm {}
 for {set i 0} {$i < $runs} {incr i} {
-    lassign [first_draw $large] chan us
+    lassign [first_draw $trendel $large] chan us
     stop $chan
     lappend warm $us
 }
 file delete [cache_of $coarse]
-lassign [first_draw $coarse] chan us
+lassign [first_draw $trendel $coarse] chan us
 stop $chan
 set fixed {}
 for {set i 0} {$i < $runs} {incr i} {
-    lassign [first_draw $coarse] chan us
+    lassign [first_draw $trendel $coarse] chan us
     if {$i < $runs - 1} {
 	stop $chan
     }
