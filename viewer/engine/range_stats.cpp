@@ -90,6 +90,16 @@ struct Extremes {
       max_line = line;
     }
   }
+  // Fills *out from these extremes and the sums of the n values and of
+  // their squares.
+  void Store(long double sum, long double sum2, uint64_t n, ChannelStats* out) const {
+    out->min = min;
+    out->max = max;
+    out->min_line = min_line;
+    out->max_line = max_line;
+    out->mean = static_cast<double>(sum / static_cast<long double>(n));
+    out->rms = static_cast<double>(std::sqrt(sum2 / static_cast<long double>(n)));
+  }
 };
 
 // How often each (count, reference count) pair came, and its first line: a
@@ -278,12 +288,7 @@ struct EverySample {
   }
   void Finish(uint64_t n, ChannelStats* out) {
     Drain();
-    out->min = ext.min;
-    out->max = ext.max;
-    out->min_line = ext.min_line;
-    out->max_line = ext.max_line;
-    out->mean = static_cast<double>(sum / static_cast<long double>(n));
-    out->rms = static_cast<double>(std::sqrt(sum2 / static_cast<long double>(n)));
+    ext.Store(sum, sum2, n, out);
   }
 };
 
@@ -332,12 +337,7 @@ struct Histogram {
       sum += static_cast<long double>(k) * x;
       sum2 += static_cast<long double>(k) * x * x;
     }
-    out->min = ext.min;
-    out->max = ext.max;
-    out->min_line = ext.min_line;
-    out->max_line = ext.max_line;
-    out->mean = static_cast<double>(sum / static_cast<long double>(n));
-    out->rms = static_cast<double>(std::sqrt(sum2 / static_cast<long double>(n)));
+    ext.Store(sum, sum2, n, out);
   }
 };
 
